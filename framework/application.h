@@ -1,0 +1,58 @@
+// Application: the root object of the program. It owns the main window and the demo
+// thread and offers twelve hooks for the derived class (settings, display, frame loop,
+// keyboard, mouse, activation).
+//
+// Threads: Initialize, Execute and every hook except Run run on the main thread; Run runs
+// on the demo thread. `running` is the only value the two threads share.
+// Initialize returns 1 on success, 0 on failure; Execute returns 0 after a normal end and
+// -1 when the demo thread cannot be started. The platform side (window, event loop,
+// message boxes) is implemented in framework/platform.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+class Application {
+ public:
+  Application() = default;
+  ~Application() = default;
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  int Initialize();
+  int Execute();
+
+  // Message boxes with the caption "Error", also written to standard error. Return 1.
+  static int ShowLastError();
+  static int ShowErrorText(const char* text);
+
+  // Hooks, in their fixed order.
+  virtual int Configure() { return 1; }
+  virtual int OpenDisplay() { return 1; }
+  virtual void Run() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+  virtual void OnClose() {}
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  virtual void OnKeyDown(uint32_t /*code*/, uint32_t /*data*/) {}
+  virtual void OnKeyUp(uint32_t /*code*/, uint32_t /*data*/) {}
+  virtual void OnMouseMove(int /*x*/, int /*y*/, uint32_t /*buttons*/) {}
+  virtual void OnMouseDown(int /*x*/, int /*y*/, uint32_t /*buttons*/) {}
+  virtual void OnMouseDoubleClick(int /*x*/, int /*y*/, uint32_t /*buttons*/) {}
+  virtual void OnMouseUp(int /*x*/, int /*y*/, uint32_t /*buttons*/) {}
+
+  void* window = nullptr;  // the main window (an SDL_Window*)
+  void* instance = nullptr;
+  char* commandLine = nullptr;
+  int showCommand = 0;
+  std::atomic<int> running{0};  // nonzero while the frame loop is to go on
+  std::thread demoThread;
+  uint32_t demoThreadId = 0;
+  const char* className = "mainWnd";
+  const char* title = "Application";
+  uint32_t exStyle = 0x40000;
+  uint32_t style = 0x10CA0000;
+  int clientWidth = 320;
+  int clientHeight = 240;
+};

@@ -1,0 +1,42 @@
+// MusicPlayer: the module player behind the demo's timing. It plays "music/music.xm" and
+// reports the song's own position: the row within the pattern, the position in the order
+// list, and milliseconds of playing time since Play. All three are 0 while no song plays.
+//
+// Live use (the demo): Init opens the audio device, Load reads the module, Play starts it;
+// the audio device pulls the sound on its own thread and the queries report what is being
+// heard. Offline use (capture, tests): InitOffline opens no device, and the caller pulls
+// the sound with Render; the queries then report the position of the audio rendered so far.
+//
+// Failures are silent: Init and Load return 0, and the player then has no song.
+// The implementation (libopenmpt, SDL audio) lives in framework/platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class MusicPlayer {
+ public:
+  MusicPlayer();
+  ~MusicPlayer();  // frees the song, then closes the audio device
+  MusicPlayer(const MusicPlayer&) = delete;
+  MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+  int Init(int channels, int mixingRate);  // live: opens the stereo audio device
+  int InitOffline(int mixingRate);         // offline: no device, Render pulls the sound
+  int Load(const char* path);              // 1 when the module loaded
+  void Play();
+  void Stop();
+
+  int Row();
+  int Order();
+  int TimeMs();
+  bool HasSong() const;
+
+  // Offline only: renders `frames` stereo sample frames (interleaved 16-bit) and advances
+  // the position by them. Returns the frames written (0 at the song's end or with no song).
+  int Render(int16_t* interleaved, int frames);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,20 @@
+// The two float-to-int conversions every operation names: Trunc (toward zero) and
+// RoundNearest (to nearest, ties to even). A value that does not fit in 32 bits, an
+// infinity or a NaN gives -2^31, the x86 "integer indefinite" value, without undefined
+// behaviour.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+inline int32_t Trunc(double value) {
+  // The comparisons are false for NaN, so NaN falls through to the indefinite value.
+  if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
+  return INT32_MIN;
+}
+
+inline int32_t RoundNearest(double value) {
+  double r = std::nearbyint(value);  // default rounding mode: ties to even
+  if (r >= -2147483648.0 && r <= 2147483647.0) return static_cast<int32_t>(r);
+  return INT32_MIN;
+}
