@@ -1,0 +1,19 @@
+# tessarin_library(name DIR dir [LIBS lib...] [EXCLUDE file...]): a static library of every
+# .cpp in `dir`, with the project's warnings and include root. Skipped while the folder
+# holds no source yet.
+function(tessarin_library name)
+  cmake_parse_arguments(L "" "DIR" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+  foreach(ex ${L_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/${ex}$")
+  endforeach()
+  if(NOT sources)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  tessarin_target(${name})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+endfunction()
