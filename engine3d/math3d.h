@@ -1,0 +1,74 @@
+// Sine table, vectors and 4x4 matrices of the 3D engine.
+//
+// Every run-time sine and cosine is a lookup in the one process-wide SineTable: 4096
+// entries per turn plus a quarter turn more, so cos of index i is entry i + 1024.
+// Matrices are row-major, points are row vectors (p' = p * M), row 3 holds the translation,
+// and in A * B, A applies first. All arithmetic is 32-bit float unless a comment says double.
+#pragma once
+
+#include <cstdint>
+
+constexpr float kPi = 3.141592f;  // the engine's six-decimal pi
+constexpr int kSineTableSize = 5120;
+constexpr int kAnglesPerTurn = 4096;
+constexpr int kCosineOffset = 1024;
+
+// Filled by BuildTrigTables, read-only afterwards.
+extern float SineTable[kSineTableSize];
+
+// Entry i = float(sin(i * s)) with s the float nearest 2 * 3.141592 / 4096, in double.
+// Every call writes the same values.
+void BuildTrigTables();
+
+// trunc(angle * 651.898782528094) & 4095: product in double, Trunc toward zero, then the
+// mask on the two's-complement value (negative angles wrap to the top of the table).
+int AngleIndex(float angle);
+
+inline float TableSin(float angle) { return SineTable[AngleIndex(angle)]; }
+inline float TableCos(float angle) { return SineTable[AngleIndex(angle) + kCosineOffset]; }
+
+struct Vec3 {
+  float x, y, z;
+};
+
+struct Matrix4 {
+  float m[16];  // element (row r, column c) at 4r + c
+};
+
+// Three vertex indices in the order that defines the triangle.
+struct Face {
+  int32_t i0, i1, i2;
+};
+
+// Placement of one drawable object. position and angles are the inputs; the matrices are
+// written by ComposePose (camera.h) and meaningless before it.
+struct ObjectPose {
+  Vec3 position;
+  Matrix4 toCamera;     // rotation * translation * camera view
+  Matrix4 rotation;     // RotationZ(angles.z) * RotationX(angles.x) * RotationY(angles.y)
+  Matrix4 translation;  // identity with position in row 3
+  Vec3 angles;          // radians about x, y, z
+};
+
+Matrix4& MatrixIdentity(Matrix4& m);
+void MatrixCopy(Matrix4& dst, const Matrix4& src);
+// out = a * b, the full 4x4 product; out may alias a or b.
+void MatrixMultiply(Matrix4& out, const Matrix4& a, const Matrix4& b);
+// out = p * m with w = 1, column 3 ignored, no division; out may alias p.
+void TransformPoint(Vec3& out, const Vec3& p, const Matrix4& m);
+Vec3& Cross(Vec3& out, Vec3 a, Vec3 b);
+// Scales v to unit length in place; the zero vector (or a non-finite length) is left as is.
+Vec3& Normalize(Vec3& v);
+// Writes m[12..14] only.
+Matrix4& SetTranslation(Matrix4& m, float x, float y, float z);
+
+Matrix4 RotationX(float angle);
+Matrix4 RotationY(float angle);
+Matrix4 RotationZ(float angle);
+
+// faceNormals[f] = normalised (Q - P) x (R - P) for face f = (P, Q, R).
+void ComputeFaceNormals(const Vec3* vertices, Vec3* faceNormals, const Face* faces, int faceCount);
+// vertexNormals[v] = mean of the normals of the faces naming v (each face once, added in
+// ascending face order), not renormalised. A vertex no face names gets (0, 0, 0).
+void ComputeVertexNormals(Vec3* vertexNormals, const Vec3* faceNormals, const Face* faces,
+                          int faceCount, int vertexCount);
