@@ -1,0 +1,23 @@
+// FaceBurstScene: scene 5, the face under a non-fading radial blur.
+#include "scenes/face_burst_scene.h"
+
+FaceBurstScene::FaceBurstScene(FrameSurface& surface) : display(surface) {}
+
+FaceBurstScene::~FaceBurstScene() {}
+
+int FaceBurstScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
+                         uint8_t* sceneIndex, int* transitionWord) {
+  // Drawing: radial blur centred, without dimming.
+
+  // Timeline. Up to row 57 the fade to white is held at full picture; rows 58 to 62 let
+  // it run.
+  if (order >= 17) {
+    if (row <= 57) {
+      *transitionWord = 0x1801;
+    } else if (row >= 63) {
+      *transitionWord = 0x1101;
+      *sceneIndex = 6;
+    }
+  }
+  return 1;
+}
