@@ -6,18 +6,26 @@
 // on the demo thread. `running` is the only value the two threads share.
 // Initialize returns 1 on success, 0 on failure; Execute returns 0 after a normal end and
 // -1 when the demo thread cannot be started. The platform side (window, event loop,
-// message boxes) is implemented in framework/platform.
+// message boxes) is implemented in framework/platform over SDL2.
+//
+// Close protocol: when the window is closed, or when Run returns (the demo thread then
+// posts a close request), the main thread clears `running`, waits up to 1000 ms for the
+// demo thread, calls OnClose, and does the same once more as the window goes away (so
+// OnClose runs twice); then the event loop ends. Execute does not return while the demo
+// thread still runs, so the derived class's members outlive their use by Run.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 class Application {
  public:
   Application() = default;
-  ~Application() = default;
+  ~Application();  // waits for the demo thread if needed, closes the window and SDL
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -55,4 +63,13 @@ class Application {
   uint32_t style = 0x10CA0000;
   int clientWidth = 320;
   int clientHeight = 240;
+
+ private:
+  void CloseStep();                   // running = 0, bounded wait, OnClose
+  int WaitForDemoThread(int milliseconds);  // 1 when the demo thread has ended
+  void DemoThreadMain();
+
+  std::mutex demoMutex_;
+  std::condition_variable demoEnded_;
+  bool demoDone_ = false;
 };
