@@ -1,0 +1,31 @@
+// The process-wide generator: start state, sequence and state access.
+#include <gtest/gtest.h>
+
+#include "raster/random.h"
+
+namespace {
+// Read during static initialisation, before any test has drawn.
+const uint32_t kStateAtStart = DemoRandState();
+}  // namespace
+
+TEST(DemoRand, StartsFromStateOneWithTheKnownSequence) {
+  EXPECT_EQ(kStateAtStart, 1u);
+  SetDemoRandState(1);
+  const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+  for (int e : expected) EXPECT_EQ(DemoRand(), e);
+}
+
+TEST(DemoRand, StateRoundTripsAndWrapsModulo2To32) {
+  SetDemoRandState(0xFFFFFFFFu);
+  const int a = DemoRand();
+  const uint32_t after = DemoRandState();
+  EXPECT_EQ(after, 0xFFFFFFFFu * 214013u + 2531011u);
+  EXPECT_EQ(a, int((after >> 16) & 0x7FFF));
+  SetDemoRandState(0xFFFFFFFFu);
+  EXPECT_EQ(DemoRand(), a);
+  for (int i = 0; i < 1000; ++i) {
+    const int r = DemoRand();
+    ASSERT_GE(r, 0);
+    ASSERT_LE(r, 32767);
+  }
+}
