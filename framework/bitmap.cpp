@@ -89,6 +89,7 @@ int Bitmap::LoadFromMemory(const uint8_t* data, size_t size) {
   height = h;
 
   // Picture row i (from the top) is stored row h - 1 - i.
+  if (count == 0) return 1;
   for (int i = 0; i < h; ++i) {
     const uint8_t* row = fileBytes + dataOffset + uint64_t(h - 1 - i) * stride;
     uint32_t* out = pixels + size_t(i) * size_t(w);

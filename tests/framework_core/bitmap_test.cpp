@@ -66,7 +66,8 @@ TEST(Bitmap, HonoursThePixelDataOffset) {
 }
 
 TEST(Bitmap, EmptyPicturesLoad) {
-  for (auto [w, h] : {std::pair{4, 0}, std::pair{0, 4}, std::pair{0, 0}}) {
+  for (auto [w, h] :
+       {std::pair{4, 0}, std::pair{0, 4}, std::pair{0, 0}, std::pair{0, 0x7FFFFFFF}}) {
     std::vector<uint8_t> header = bmp_builder::Make(w, 0, {});
     bmp_builder::PutU32(header, 18, uint32_t(w));
     bmp_builder::PutU32(header, 22, uint32_t(h));
