@@ -155,4 +155,5 @@ TEST(Bitmap, LoadReadsTheWholeFile) {
   EXPECT_EQ(bmp.Load(path.c_str()), 0);  // gone now
   EXPECT_EQ(bmp.pixels, nullptr);
   EXPECT_EQ(bmp.fileBytes, nullptr);
+  EXPECT_EQ(bmp.Load(::testing::TempDir().c_str()), 0);  // a folder is not a file
 }

@@ -16,7 +16,7 @@ mkdir -p "$findings"
 found=0
 failed=0
 for fuzzer in "$bin"/*_fuzz; do
-  [ -x "$fuzzer" ] || continue
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
   found=1
   name=$(basename "$fuzzer")
   corpus="$build/fuzz-corpus/$name"
