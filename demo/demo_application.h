@@ -1,0 +1,82 @@
+// DemoApplication: the program's application object. It owns the display, the music and
+// the scenes and runs the frame loop on the demo thread: each frame the running scene
+// draws and decides, from the music position and the frame clock, when the next scene
+// begins (by writing its number; 8 ends the demo) and which transition to run.
+//
+// Run is Start, then Frame while `running` is nonzero, then Finish; a headless caller
+// (tests, the capture tool) makes the same calls itself. For such runs the surface stays
+// without presenters (plain memory), FrameClock gets a virtual millisecond source, and
+// `musicSource` replaces the live song. At most one scene object exists at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "demo/music_position.h"
+#include "demo/scene.h"
+#include "demo/scene_factory.h"
+#include "framework/application.h"
+#include "framework/config_dialog.h"
+#include "framework/frame_format.h"
+#include "framework/frame_surface.h"
+#include "framework/music_player.h"
+#include "raster/raster_target.h"
+
+class DemoConfigDialog final : public ConfigDialog {
+ public:
+  const char* GetTitle() override { return "Tessarin - Configration"; }
+};
+
+class DemoApplication final : public Application {
+ public:
+  DemoApplication();
+  ~DemoApplication();
+
+  int Configure() override;    // the dialog; OK stores the screen mode in the surface
+  int OpenDisplay() override;  // opens the surface on the window, then the trig tables
+  void Run() override;         // the frame loop, on the demo thread
+  void OnKeyDown(uint32_t code, uint32_t data) override;  // Escape ends the loop
+
+  // The frame loop in parts. Start initialises the sequencer (and, without a
+  // `musicSource`, plays the song); Frame runs one frame; Finish destroys the running
+  // scene and stops the song.
+  void Start();
+  void Frame();
+  void Finish();
+
+  // One scene step: the running scene's Proc, then the switch if it wrote a new number.
+  // Returns 0 when the new scene cannot be created (its predecessor is already gone).
+  int SceneStep();
+
+  // Turns transitionWord into a level ramping with ticks and filters the finished frame.
+  void TransitionStep();
+
+  DemoConfigDialog configDialog;
+  FrameSurface surface;
+  uint8_t sceneIndex = 0;    // the scene that is to run; scenes write it
+  uint8_t currentIndex = 8;  // the scene whose object exists; 8: none
+  int16_t level = 0;         // transition level 0..255
+  int16_t transitionStart = 0;  // low 16 bits of ticks when the running ramp began
+  int transitionWord = 64;      // filter kind | trigger | hold; 64 is idle
+  int transitionRamp = 64;      // 0x101, 0x202, 0x404, 0x808, or 64 for none
+  int transitionFamily = 64;    // trigger bits of the running ramp, or 64
+  int ticks = 0;                // frame clock of the current frame
+  uint32_t previousFrame[kFramePixels] = {};  // the frame as drawn at the last switch
+  RasterTarget transitionTarget;
+  MusicPlayer music;
+  Scene* currentScene;
+  Scene idleScene;  // stands in before the first scene exists
+  Scene* scenes[8] = {};
+
+  // Seams. musicSource: null plays and reads `music`; otherwise Start leaves `music` alone
+  // and the position comes from there. factory: makes and destroys the scenes.
+  // showMessage: the "Scene Proc Error." box, owned by the main window.
+  MusicPosition* musicSource = nullptr;
+  SceneFactory* factory = &sceneFactory;
+  int (*showMessage)(void* owner, const char* text);
+
+ private:
+  MusicPosition& Position() { return musicSource ? *musicSource : playerPosition; }
+
+  SceneFactory sceneFactory;
+  PlayerPosition playerPosition{music};
+};

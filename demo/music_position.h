@@ -1,0 +1,33 @@
+// MusicPosition: where the song stands, as the sequencer reads it once per frame: the row
+// within the pattern, the position in the order list and milliseconds of playing time.
+// All three are 0 while no song plays.
+//
+// The demo reads its own live MusicPlayer through PlayerPosition; headless runs hand the
+// DemoApplication another source (a script in tests, the offline player in the capture
+// tool), so the frame loop itself never changes.
+#pragma once
+
+#include "framework/music_player.h"
+
+class MusicPosition {
+ public:
+  virtual int Row() = 0;
+  virtual int Order() = 0;
+  virtual int TimeMs() = 0;
+  virtual bool HasSong() = 0;
+
+ protected:
+  ~MusicPosition() = default;  // never destroyed through this interface
+};
+
+// The position of a MusicPlayer, live or offline.
+class PlayerPosition final : public MusicPosition {
+ public:
+  explicit PlayerPosition(MusicPlayer& musicPlayer) : player(musicPlayer) {}
+  int Row() override { return player.Row(); }
+  int Order() override { return player.Order(); }
+  int TimeMs() override { return player.TimeMs(); }
+  bool HasSong() override { return player.HasSong(); }
+
+  MusicPlayer& player;
+};
