@@ -1,0 +1,126 @@
+// Transition step: ramps, clamping, 16-bit wrap-around, the hold and release rules and
+// the idle word, on the plain-memory frame.
+#include <gtest/gtest.h>
+
+#include "tests/demo/demo_test_support.h"
+
+namespace {
+
+class TransitionStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = std::make_unique<DemoApplication>();
+    app->Start();
+    frame = app->surface.Pixels();
+  }
+  // One transition step at `ticks` over a frame filled with `fill`.
+  void StepAt(int ticks, uint32_t fill = 0x00FF8040) {
+    Fill(frame, fill);
+    app->ticks = ticks;
+    app->TransitionStep();
+  }
+
+  std::unique_ptr<DemoApplication> app;
+  uint32_t* frame = nullptr;
+};
+
+TEST_F(TransitionStepTest, RampLevelsFollowTicksAndClamp) {
+  struct Case {
+    int word, start, elapsed, level;
+  } cases[] = {
+      {0x1102, 1000, 0, 0},    {0x1102, 1000, 16, 64},   {0x1102, 1000, 63, 252},
+      {0x1102, 1000, 64, 255}, {0x1102, 1000, 500, 255}, {0x1202, 1000, 0, 255},
+      {0x1202, 1000, 16, 192}, {0x1202, 1000, 64, 0},    {0x1202, 1000, 90, 0},
+      {0x1401, 1000, 16, 128}, {0x1401, 1000, 32, 255},  {0x1801, 1000, 0, 255},
+      {0x1801, 1000, 16, 128}, {0x1801, 1000, 32, 0},
+      // The ramp runs on the low 16 bits of ticks.
+      {0x1102, 65530, 16, 64},
+      // A held rising ramp wraps after 8192 ticks (4 x 8192 is -32768 in 16 bits) and
+      // rises again 8192 ticks later.
+      {0x1102, 0, 8191, 255},  {0x1102, 0, 8192, 0},     {0x1102, 0, 12000, 0},
+      {0x1102, 0, 16384 + 16, 64},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    app->transitionWord = c.word;
+    StepAt(c.start);
+    StepAt(c.start + c.elapsed);
+    EXPECT_EQ(app->level, c.level) << std::hex << c.word << std::dec << " at +" << c.elapsed
+                                   << " from " << c.start;
+    EXPECT_EQ(app->transitionWord, c.word & ~0xF00);
+    EXPECT_EQ(app->transitionRamp, (c.word & 0xF00) | ((c.word & 0xF00) >> 8));
+  }
+}
+
+TEST_F(TransitionStepTest, FadeFromBlackShowsInThePixels) {
+  app->transitionWord = 0x1102;
+  StepAt(500);
+  EXPECT_EQ(frame[0], 0x00000000u);  // the trigger frame is black
+  EXPECT_EQ(frame[kFramePixels - 1], 0x00000000u);
+  StepAt(516);
+  EXPECT_EQ(frame[0], 0x003F2010u);  // level 64: c * 64 >> 8
+  StepAt(564);
+  EXPECT_EQ(frame[0], 0x00FE7F3Fu);  // level 255: 255 shows as 254
+  StepAt(4000);
+  EXPECT_EQ(frame[123], 0x00FE7F3Fu);  // and stays there while held
+}
+
+TEST_F(TransitionStepTest, WordWithoutHoldGivesOneFrameThenIdle) {
+  app->transitionWord = 0x0102;
+  StepAt(100);
+  EXPECT_EQ(frame[0], 0x00000000u);
+  EXPECT_EQ(app->transitionWord, 64);
+  EXPECT_EQ(app->transitionRamp, 64);
+  EXPECT_EQ(app->transitionFamily, 64);
+  StepAt(101);
+  EXPECT_EQ(frame[0], 0x00FF8040u);
+}
+
+TEST_F(TransitionStepTest, TwoTriggerBitsStartNothingAndAreHeld) {
+  app->level = 77;
+  app->transitionWord = 0x1300;
+  StepAt(100);
+  StepAt(140);
+  EXPECT_EQ(frame[0], 0x00FF8040u);  // kind 0 draws nothing
+  EXPECT_EQ(app->transitionWord, 0x1300);
+  EXPECT_EQ(app->transitionRamp, 64);
+  EXPECT_EQ(app->level, 77);
+}
+
+TEST_F(TransitionStepTest, IdleWordEndsATransitionAtOnce) {
+  app->transitionWord = 0x1102;
+  StepAt(100);
+  StepAt(116);
+  app->transitionWord = 64;
+  StepAt(120);
+  EXPECT_EQ(frame[0], 0x00FF8040u);  // no filter in that frame
+  EXPECT_EQ(app->level, 64);
+  EXPECT_EQ(app->transitionWord, 64);
+}
+
+TEST_F(TransitionStepTest, ReleaseFiltersOnceMoreThenStopsTheRamp) {
+  app->transitionWord = 0x1102;
+  StepAt(100);
+  app->transitionWord ^= 0x1000;  // the scene flips the hold bit off
+  StepAt(116);
+  EXPECT_EQ(frame[0], 0x003F2010u);  // level 64 applied in the releasing frame
+  EXPECT_EQ(app->transitionWord, 64);
+  EXPECT_EQ(app->transitionFamily, 64);
+  EXPECT_EQ(app->transitionRamp, 64);
+  // A later held word without trigger bits keeps the level: no ramp runs any more.
+  app->transitionWord = 0x1002;
+  StepAt(200);
+  EXPECT_EQ(app->level, 64);
+  EXPECT_EQ(frame[0], 0x003F2010u);
+}
+
+TEST_F(TransitionStepTest, CrossFadeMixesPreviousFrame) {
+  Fill(app->previousFrame, 0x00FF0000);
+  app->transitionWord = 0x1210;
+  StepAt(100, 0x000000FF);
+  EXPECT_EQ(frame[0], 0x00FE0000u);  // level 255: all previous frame
+  StepAt(116, 0x000000FF);
+  EXPECT_EQ(frame[0], 0x00BF003Eu);  // level 192: (s * 192 + d * 63) >> 8
+}
+
+}  // namespace
