@@ -1,0 +1,134 @@
+// Block grid: ray-cast sky dome and floor plane through the camera, and their block fills.
+#include "isosurface/block_grid.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "framework/numeric.h"
+
+namespace {
+
+// Walks the grid's rays row by row: P0, P1, P2 are the rays of screen pixels (-160, -120),
+// (159, -120) and (-160, 119). The column and row factors are just under 1/41 and 1/31, not
+// 1/40 and 1/30: the 41 column steps of a row fall short of P1 - P0, which the walk takes back
+// at the end of the row, so the last column looks through screen x ~ 151. All in float.
+template <typename Visit>
+void WalkRays(const Camera& camera, Visit visit) {
+  const float f = camera.focal;
+  Vec3 p0, p1, p2;
+  TransformPoint(p0, Vec3{-160.0f, -120.0f, f}, camera.viewRotation);
+  TransformPoint(p1, Vec3{159.0f, -120.0f, f}, camera.viewRotation);
+  TransformPoint(p2, Vec3{-160.0f, 119.0f, f}, camera.viewRotation);
+  const Vec3 across = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+  const Vec3 colStep = {across.x * 0.02439f, across.y * 0.02439f, across.z * 0.02439f};
+  const Vec3 rowStep = {(p2.x - p0.x) * 0.03225f, (p2.y - p0.y) * 0.03225f,
+                        (p2.z - p0.z) * 0.03225f};
+  Vec3 d = p0;
+  for (int r = 0; r < BlockGrid::kRows; ++r) {
+    for (int c = 0; c < BlockGrid::kColumns; ++c) {
+      visit(BlockGrid::Index(c, r), d);
+      d.x += colStep.x;
+      d.y += colStep.y;
+      d.z += colStep.z;
+    }
+    d.x = (d.x - across.x) + rowStep.x;
+    d.y = (d.y - across.y) + rowStep.y;
+    d.z = (d.z - across.z) + rowStep.z;
+  }
+}
+
+// RoundNearest (ties to even) taken modulo 2^32, so far floor hits wrap instead of
+// saturating. Past the 64-bit range, an infinity or a NaN give -2^31.
+int32_t RoundNearestWrapped(float value) {
+  const double r = std::nearbyint(static_cast<double>(value));
+  if (r >= -9223372036854775808.0 && r < 9223372036854775808.0) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(r)));
+  }
+  return INT32_MIN;
+}
+
+constexpr float kAngleToTexture = 41721.5234375f;  // 131072 (two texture widths) per pi
+constexpr int32_t kFloorFarLimit = 1000;           // floor pixels with w at or below stay
+constexpr int32_t kSkyFloorSideLimit = 3840;       // u above which floor-side sky rays drop
+
+}  // namespace
+
+BlockGrid::BlockGrid() {
+  std::memset(u, 0, sizeof(u));
+  std::memset(v, 0, sizeof(v));
+  std::memset(w, 0, sizeof(w));
+  std::memset(flag, 0, sizeof(flag));
+}
+
+float BlockGrid::AngleBetween(Vec3 a, Vec3 b) {
+  const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
+  const float lengths = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) *
+                        std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+  float cosine = dot / (lengths > 0.001f ? lengths : 0.001f);
+  if (cosine < -1.0f) cosine = -1.0f;
+  if (cosine > 1.0f) cosine = 1.0f;
+  return std::acos(cosine);
+}
+
+int BlockGrid::TraceFloor(Camera camera) {
+  const Vec3 e = camera.eye;
+  WalkRays(camera, [&](int i, const Vec3& d) {
+    if (d.y < 0.0f) {  // pointing away from the plane: u and v keep their last values
+      flag[i] = 0;
+      w[i] = 0;
+      return;
+    }
+    // d.y = 0 divides by zero; the conversions keep the far values well defined.
+    const float s = -e.y / d.y;
+    const float hx = e.x + s * d.x;
+    const float hz = e.z + s * d.z;
+    const float dx = hx - e.x, dz = hz - e.z;
+    float nearness = 16776960.0f / (std::sqrt(dx * dx + dz * dz) + 1.0f);  // 256 * 65535
+    if (!(nearness >= 0.0f)) nearness = 0.0f;  // NaN from a ray along the plane: as far as can be
+    u[i] = static_cast<int32_t>(static_cast<uint32_t>(RoundNearestWrapped(256.0f * hx)) + 1u);
+    v[i] = static_cast<int32_t>(static_cast<uint32_t>(RoundNearestWrapped(256.0f * hz)) + 1u);
+    w[i] = RoundNearest(nearness) + 1;
+    flag[i] = 1;
+  });
+  return 1;
+}
+
+int BlockGrid::TraceSky(Camera camera) {
+  const Vec3 zAxis = {0.0f, 0.0f, 1.0f};
+  WalkRays(camera, [&](int i, const Vec3& d) {
+    const Vec3 h = {d.x, 0.0f, d.z};
+    // Both angles are unsigned, so the dome mirrors left/right and above/below the horizon.
+    u[i] = 1 + Trunc(kAngleToTexture * AngleBetween(zAxis, h));
+    v[i] = 1 + Trunc(kAngleToTexture * AngleBetween(d, h));
+    flag[i] = (d.y > 0.0f && u[i] > kSkyFloorSideLimit) ? 0 : 1;
+  });
+  return 1;
+}
+
+int BlockGrid::DrawFloor(const uint32_t* texture, uint32_t* target) const {
+  if (texture == nullptr || target == nullptr) return 1;
+  for (int c = 0; c < kBlockColumns; ++c) {
+    for (int r = 0; r < kBlockRows; ++r) {
+      const int tl = Index(c, r);
+      if ((flag[tl] | flag[tl + 1] | flag[tl + kRows] | flag[tl + kRows + 1]) == 0) continue;
+      FillBlock(c, r, target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t tw) {
+        if (tw > kFloorFarLimit) *p = Texel(texture, tu, tv);
+      });
+    }
+  }
+  return 1;
+}
+
+int BlockGrid::DrawSky(const uint32_t* texture, uint32_t* target) const {
+  if (texture == nullptr || target == nullptr) return 1;
+  for (int c = 0; c < kBlockColumns; ++c) {
+    for (int r = 0; r < kBlockRows; ++r) {
+      const int tl = Index(c, r);
+      if ((flag[tl] | flag[tl + 1] | flag[tl + kRows] | flag[tl + kRows + 1]) == 0) continue;
+      FillBlock(c, r, target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t) {
+        *p = Texel(texture, tu, tv);
+      });
+    }
+  }
+  return 1;
+}

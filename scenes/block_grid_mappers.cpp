@@ -1,0 +1,137 @@
+// Block grid flight mappers: a floor with a ceiling and a tunnel, traced per grid corner in
+// double precision and filled with a distance shade.
+#include <cmath>
+
+#include "framework/numeric.h"
+#include "isosurface/block_grid.h"
+
+namespace {
+
+// Absolute value in 32-bit two's complement: |-2^31| stays -2^31.
+int32_t WrappedAbs(int32_t n) {
+  const uint32_t bits = static_cast<uint32_t>(n);
+  return static_cast<int32_t>(n < 0 ? 0u - bits : bits);
+}
+
+int32_t WrappedAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// Trunc(scroll) * 256, modulo 2^32: 256 units of the flight coordinate per unit of scroll.
+int32_t ScrollOffset(float scroll) {
+  return static_cast<int32_t>(static_cast<uint32_t>(Trunc(scroll)) << 8);
+}
+
+// The texel with the shade sh = (w >> 8) mod 65536 put on: red becomes the shade alone, green
+// and blue get it added modulo 65536; every channel is then limited to 255.
+uint32_t ShadedTexel(uint32_t texel, int32_t w) {
+  const uint32_t sh = static_cast<uint32_t>(w >> 8) & 0xFFFFu;
+  const uint32_t red = sh < 255u ? sh : 255u;
+  uint32_t green = (((texel >> 8) & 0xFFu) + sh) & 0xFFFFu;
+  uint32_t blue = ((texel & 0xFFu) + sh) & 0xFFFFu;
+  if (green > 255u) green = 255u;
+  if (blue > 255u) blue = 255u;
+  return (red << 16) | (green << 8) | blue;
+}
+
+// Trail: each channel (old * 192 + new * 63) >> 8, keeping three quarters of the old frame.
+// Red and blue share one multiply: a channel's sum stays below 65536, so lanes never carry.
+uint32_t TrailMix(uint32_t old, uint32_t fresh) {
+  const uint32_t redBlue = ((old & 0xFF00FFu) * 192u + (fresh & 0xFF00FFu) * 63u) >> 8;
+  const uint32_t green = ((old & 0xFF00u) * 192u + (fresh & 0xFF00u) * 63u) >> 8;
+  return (redBlue & 0xFF00FFu) | (green & 0xFF00u);
+}
+
+// Each channel new / 2 + old / 2, both halves rounded down.
+uint32_t HalfMix(uint32_t old, uint32_t fresh) {
+  return ((fresh >> 1) & 0x7F7F7Fu) + ((old >> 1) & 0x7F7F7Fu);
+}
+
+}  // namespace
+
+int BlockGrid::TracePlane(float scroll, float angle) {
+  const int32_t a = ScrollOffset(scroll);
+  const double s = TableSin(angle), c = TableCos(angle);
+  for (int gc = 0; gc < kColumns; ++gc) {
+    const double x = 8 * gc - 160;
+    // The ray (X, Y, 800) turned about the vertical axis ...
+    const double p = x * c + 800.0 * s;
+    const double q = 800.0 * c - x * s;
+    for (int gr = 0; gr < kRows; ++gr) {
+      const double y = 8 * gr - 120;
+      // ... and rolled about the viewing axis. D = 0 is the horizon: the conversions give -2^31.
+      const double d = y * c - s * p;
+      const double e = y * s + c * p;
+      const double f = d > 0.0 ? 800.0 : -800.0;
+      const int32_t t = Trunc(q / d * f);
+      const int32_t n = Trunc(e / d * f);
+      const int i = Index(gc, gr);
+      u[i] = WrappedAdd(t, a);
+      v[i] = n;
+      w[i] = WrappedAbs(t);
+      flag[i] = d > 0.0 ? 1 : 0;
+    }
+  }
+  return 1;
+}
+
+int BlockGrid::TraceTunnel(float scroll, float angle) {
+  const int32_t a = ScrollOffset(scroll);
+  const double s = TableSin(angle), c = TableCos(angle);
+  for (int gc = 0; gc < kColumns; ++gc) {
+    const double x = 8 * gc - 160;
+    const double p = x * c + 320.0 * s;
+    const double q = 320.0 * c - x * s;
+    for (int gr = 0; gr < kRows; ++gr) {
+      const double y = 8 * gr - 120;
+      const double radius = std::sqrt(p * p + y * y);
+      const int32_t depth = Trunc(30.0 * q / radius * 256.0);
+      const int i = Index(gc, gr);
+      // 0.3183099524062959 = 1 / 3.141592: 512 texels per half turn, in 8.8.
+      u[i] = Trunc(std::atan2(y, p) * 512.0 * 0.3183099524062959 * 256.0);
+      v[i] = WrappedAdd(depth, a);
+      w[i] = WrappedAbs(depth);
+    }
+  }
+  return 1;
+}
+
+int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* target,
+                         int blend) const {
+  if (target == nullptr) return 1;
+  for (int c = 0; c < kBlockColumns; ++c) {
+    for (int r = 0; r < kBlockRows; ++r) {
+      // The top-left corner picks the texture for the whole block.
+      const uint32_t* texture = flag[Index(c, r)] == 1 ? front : back;
+      if (texture == nullptr) continue;
+      if (blend == 0) {
+        FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
+          *px = ShadedTexel(Texel(texture, tu, tv), tw);
+        });
+      } else {
+        FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
+          *px = TrailMix(*px, ShadedTexel(Texel(texture, tu, tv), tw));
+        });
+      }
+    }
+  }
+  return 1;
+}
+
+int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) const {
+  if (texture == nullptr || target == nullptr) return 1;
+  for (int c = 0; c < kBlockColumns; ++c) {
+    for (int r = 0; r < kBlockRows; ++r) {
+      if (blend == 0) {
+        FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
+          *px = ShadedTexel(Texel(texture, tu, tv), tw);
+        });
+      } else {
+        FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
+          *px = HalfMix(*px, ShadedTexel(Texel(texture, tu, tv), tw));
+        });
+      }
+    }
+  }
+  return 1;
+}
