@@ -1,0 +1,65 @@
+// The picture catalogue and the order in which the pack paints it.
+#include "tools/assetgen/pictures.h"
+
+#include <functional>
+
+const std::vector<PictureSize>& PictureCatalogue() {
+  static const std::vector<PictureSize> list = {
+      {"team", 320, 240},   {"tessarin", 320, 240}, {"title1", 240, 37}, {"title2", 240, 37},
+      {"title3", 240, 37},  {"field1", 256, 256},   {"field2", 256, 256}, {"field3", 256, 256},
+      {"space", 256, 256},  {"sky", 256, 256},      {"imgdist", 256, 256}, {"sphere", 256, 256},
+      {"sphere2", 256, 256}, {"pim1", 100, 90},     {"pim2", 100, 90},    {"ux1", 100, 90},
+      {"ux2", 100, 90},     {"wertal1", 100, 90},   {"wertal2", 100, 90}, {"prg", 120, 240},
+      {"tipo1", 80, 40},    {"tipo2", 80, 40},      {"tipo3", 80, 40},    {"tipo4", 80, 40},
+      {"tipo5", 80, 40},    {"tipo6", 80, 40},      {"tipo7", 80, 40},    {"tipo8", 80, 40},
+      {"tipo9", 80, 40},    {"tipo10", 80, 40},     {"txt", 300, 220},    {"txt2", 300, 220},
+      {"txt3", 160, 220},   {"txt4", 300, 220},     {"txt5", 300, 220},   {"flare", 64, 64},
+      {"face", 320, 240},   {"face2", 320, 240},
+  };
+  return list;
+}
+
+namespace {
+
+Canvas Paint(const std::string& n, const FontSet& f) {
+  if (n == "team") return PaintTeamLogo(f);
+  if (n == "tessarin") return PaintTitle(f);
+  if (n == "title1") return PaintCaption(f, 1);
+  if (n == "title2") return PaintCaption(f, 2);
+  if (n == "title3") return PaintCaption(f, 3);
+  if (n == "field1") return PaintField(1);
+  if (n == "field2") return PaintField(2);
+  if (n == "field3") return PaintField(3);
+  if (n == "space") return PaintSpaceFloor();
+  if (n == "sky") return PaintSky();
+  if (n == "imgdist") return PaintRotoTile(f);
+  if (n == "sphere") return PaintEnvironment(1);
+  if (n == "sphere2") return PaintEnvironment(2);
+  if (n == "pim1" || n == "pim2") return PaintCorner(0, n[3] - '1');
+  if (n == "ux1" || n == "ux2") return PaintCorner(1, n[2] - '1');
+  if (n == "wertal1" || n == "wertal2") return PaintCorner(2, n[6] - '1');
+  if (n == "prg") return PaintCredits(f);
+  if (n.rfind("tipo", 0) == 0) return PaintTipo(f, std::stoi(n.substr(4)));
+  if (n == "txt") return PaintTextPage(f, 1);
+  if (n.rfind("txt", 0) == 0) return PaintTextPage(f, std::stoi(n.substr(3)));
+  if (n == "flare") return PaintFlare();
+  if (n == "face") return PaintFace(1);
+  if (n == "face2") return PaintFace(2);
+  return Canvas();
+}
+
+}  // namespace
+
+std::vector<Picture> MakePictures(const FontSet& fonts) {
+  std::vector<Picture> out;
+  for (const PictureSize& s : PictureCatalogue()) {
+    Canvas c = Paint(s.name, fonts);
+    Picture p;
+    p.name = s.name;
+    p.width = s.width;
+    p.height = s.height;
+    if (c.width == s.width && c.height == s.height) p.pixels = c.ToPixels();  // else left empty: an error
+    out.push_back(std::move(p));
+  }
+  return out;
+}

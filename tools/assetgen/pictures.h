@@ -1,0 +1,41 @@
+// The demo's pictures: every file name with its size, and the generators that paint them.
+// MakePictures paints all of them (same pixels on every run) from the given fonts; a
+// picture whose painter returned the wrong size has no pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/canvas.h"
+#include "tools/assetgen/font.h"
+
+struct PictureSize {
+  const char* name;  // file name without ".bmp"
+  int width, height;
+};
+
+struct Picture {
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows from the top
+};
+
+const std::vector<PictureSize>& PictureCatalogue();
+std::vector<Picture> MakePictures(const FontSet& fonts);
+
+// Painters, one per picture family (pictures_*.cpp).
+Canvas PaintTeamLogo(const FontSet& f);
+Canvas PaintTitle(const FontSet& f);
+Canvas PaintCaption(const FontSet& f, int variant);  // 1, 2: title1/title2; 3: title3
+Canvas PaintCredits(const FontSet& f);               // prg
+Canvas PaintTipo(const FontSet& f, int index);       // 1..10
+Canvas PaintTextPage(const FontSet& f, int index);   // 1..5: txt, txt2, txt3, txt4, txt5
+Canvas PaintField(int index);                        // 1, 2, 3
+Canvas PaintSpaceFloor();
+Canvas PaintSky();
+Canvas PaintRotoTile(const FontSet& f);
+Canvas PaintEnvironment(int variant);                // 1: sphere (chrome), 2: sphere2 (gold)
+Canvas PaintFlare();
+Canvas PaintFace(int variant);                       // 1, 2
+Canvas PaintCorner(int pair, int frame);             // pair 0..2 (pim, ux, wertal), frame 0, 1
