@@ -43,11 +43,11 @@ struct Face {
 // Placement of one drawable object. position and angles are the inputs; the matrices are
 // written by ComposePose (camera.h) and meaningless before it.
 struct ObjectPose {
-  Vec3 position;
+  Vec3 position{0.0f, 0.0f, 0.0f};
   Matrix4 toCamera;     // rotation * translation * camera view
   Matrix4 rotation;     // RotationZ(angles.z) * RotationX(angles.x) * RotationY(angles.y)
   Matrix4 translation;  // identity with position in row 3
-  Vec3 angles;          // radians about x, y, z
+  Vec3 angles{0.0f, 0.0f, 0.0f};  // radians about x, y, z
 };
 
 Matrix4& MatrixIdentity(Matrix4& m);

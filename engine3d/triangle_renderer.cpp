@@ -1,0 +1,256 @@
+// Triangle rasteriser: back-side test, projection, edge walk into spans, span fill.
+#include "engine3d/triangle_renderer.h"
+
+#include <cmath>
+
+#include "framework/numeric.h"
+
+namespace {
+
+constexpr int kCentreX = 160;
+constexpr int kCentreY = 120;
+constexpr int kLastColumn = 319;  // spans stop before it: the rightmost column is never drawn
+constexpr int32_t kFarthest = 0x7FFFFFFF;
+constexpr int16_t kSpanEmptyLeft = 32767;
+constexpr int16_t kSpanEmptyRight = -32768;
+
+// Projected offsets stay well inside the 16-bit span columns and the 16.16 edge values;
+// rows may go much further since edges jump to the first visible row.
+constexpr float kMaxColumnOffset = 32000.0f;
+constexpr float kMaxRowOffset = 1073741824.0f;
+constexpr float kMaxDepth = 32767.0f;
+
+// x = RoundNearest(P.x * focal / P.z) + 160, y likewise + 120, z = RoundNearest(P.z).
+// Returns false for a corner outside the ranges above (this includes z = 0 and NaN).
+bool Project(const Vec3& p, float focal, ScreenVertex& s) {
+  const float qx = p.x * focal / p.z;
+  const float qy = p.y * focal / p.z;
+  if (!(std::fabs(qx) <= kMaxColumnOffset && std::fabs(qy) <= kMaxRowOffset &&
+        std::fabs(p.z) <= kMaxDepth))
+    return false;
+  s.x = RoundNearest(qx) + kCentreX;
+  s.y = RoundNearest(qy) + kCentreY;
+  s.z = RoundNearest(p.z);
+  return true;
+}
+
+// c = (P1 - P0) x (P1 - P2), normalised; drawn when c . viewDir >= 0. A zero-area face
+// normalises to NaN and fails the comparison.
+bool FacesViewer(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& viewDir) {
+  Vec3 c;
+  Cross(c, Vec3{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, Vec3{p1.x - p2.x, p1.y - p2.y, p1.z - p2.z});
+  const float k = 1.0f / std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+  const float d = (c.x * k) * viewDir.x + (c.y * k) * viewDir.y + (c.z * k) * viewDir.z;
+  return d >= 0.0f;
+}
+
+uint32_t FlatColour(const Vec3& n, const Vec3& lightDir, const float scale[3], float ambient) {
+  float d = n.x * lightDir.x + n.y * lightDir.y + n.z * lightDir.z;
+  if (d < 0.0f) d = 0.0f;
+  uint32_t colour = 0;
+  for (int c = 0; c < 3; ++c) {
+    int32_t value = RoundNearest(d * scale[c] + ambient);
+    if (value < 0) value = 0;
+    if (value > 255) value = 255;
+    colour = (colour << 8) | static_cast<uint32_t>(value);
+  }
+  return colour;
+}
+
+}  // namespace
+
+TriangleRenderer::TriangleRenderer() {
+  const float k = 1.0f / std::sqrt(3.0f);
+  lightDir = Vec3{k, k, k};
+}
+
+void TriangleRenderer::SetRenderTarget(uint32_t* frame, const uint32_t* environment) {
+  target = frame;
+  texture = environment;
+}
+
+int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const Vec3* normals,
+                                    const Face* faces, int faceCount) {
+  if (!target) return 0;
+  for (int32_t& d : depth) d = kFarthest;
+  if (mode == FillEnvironment && !texture) return 1;
+
+  for (int i = 0; i < faceCount; ++i) {
+    const Face& face = faces[i];
+    const Vec3& p0 = vertices[face.i0];
+    const Vec3& p1 = vertices[face.i1];
+    const Vec3& p2 = vertices[face.i2];
+    if (!FacesViewer(p0, p1, p2, viewDir)) continue;
+    ScreenVertex s0, s1, s2;
+    if (!Project(p0, camera.focal, s0) || !Project(p1, camera.focal, s1) ||
+        !Project(p2, camera.focal, s2))
+      continue;
+    const Vec3& n0 = normals[face.i0];
+    const Vec3& n1 = normals[face.i1];
+    const Vec3& n2 = normals[face.i2];
+
+    if (mode == FillEnvironment) {
+      // A normal facing the viewer picks the texture's centre. Widened: a wild normal
+      // must not overflow the + 127.
+      const int64_t u0 = int64_t{RoundNearest(n0.x * 128.0f)} + 127;
+      const int64_t v0 = int64_t{RoundNearest(n0.y * 128.0f)} + 127;
+      const int64_t u1 = int64_t{RoundNearest(n1.x * 128.0f)} + 127;
+      const int64_t v1 = int64_t{RoundNearest(n1.y * 128.0f)} + 127;
+      const int64_t u2 = int64_t{RoundNearest(n2.x * 128.0f)} + 127;
+      const int64_t v2 = int64_t{RoundNearest(n2.y * 128.0f)} + 127;
+      ResetSpans();
+      ScanEdgeZUV(s0, u0, v0, s1, u1, v1);
+      ScanEdgeZUV(s1, u1, v1, s2, u2, v2);
+      ScanEdgeZUV(s2, u2, v2, s0, u0, v0);
+      FillEnvironmentSpans();
+    } else if (mode == FillFlat) {
+      Vec3 n{n0.x + n1.x + n2.x, n0.y + n1.y + n2.y, n0.z + n1.z + n2.z};
+      Normalize(n);
+      const uint32_t colour = FlatColour(n, lightDir, colourScale, ambient);
+      ResetSpans();
+      ScanEdgeZ(s0, s1);
+      ScanEdgeZ(s1, s2);
+      ScanEdgeZ(s2, s0);
+      FillFlatSpans(colour);
+    }
+  }
+  return 1;
+}
+
+void TriangleRenderer::ResetSpans() {
+  for (int y = 0; y < kFrameHeight; ++y) {
+    spanLeft[y] = kSpanEmptyLeft;
+    spanRight[y] = kSpanEmptyRight;
+  }
+}
+
+// Widens row y's span by the point (x, z, u, v); u and v are whole texels. Columns fit in
+// 16 bits because Project bounds them.
+void TriangleRenderer::Offer(int y, int64_t x, int64_t z, int64_t u, int64_t v) {
+  if (x < spanLeft[y]) {
+    spanLeft[y] = static_cast<int16_t>(x);
+    spanLeftZ[y] = static_cast<int32_t>(z);
+    spanLeftU[y] = static_cast<int16_t>(u);
+    spanLeftV[y] = static_cast<int16_t>(v);
+  }
+  if (x > spanRight[y]) {
+    spanRight[y] = static_cast<int16_t>(x);
+    spanRightZ[y] = static_cast<int32_t>(z);
+    spanRightU[y] = static_cast<int16_t>(u);
+    spanRightV[y] = static_cast<int16_t>(v);
+  }
+}
+
+// Edge walker for the flat fill: 16.16 x and z, rows top to bottom both included, column
+// = floor of x. The values are 64-bit so that long edges cannot overflow; within the
+// 32-bit range they step exactly as 32-bit values would.
+void TriangleRenderer::ScanEdgeZ(const ScreenVertex& a, const ScreenVertex& b) {
+  if ((a.y < 0 && b.y < 0) || (a.y >= kFrameHeight && b.y >= kFrameHeight)) return;
+  if (a.y == b.y) {
+    Offer(a.y, a.x, int64_t{a.z} * 65536, 0, 0);
+    Offer(b.y, b.x, int64_t{b.z} * 65536, 0, 0);
+    return;
+  }
+  const ScreenVertex& top = a.y < b.y ? a : b;
+  const ScreenVertex& bottom = a.y < b.y ? b : a;
+  const int64_t dy = int64_t{bottom.y} - top.y;
+  const int64_t xStep = (int64_t{bottom.x - top.x} * 65536) / dy;
+  const int64_t zStep = (int64_t{bottom.z - top.z} * 65536) / dy;
+  const int first = top.y < 0 ? 0 : top.y;
+  const int last = bottom.y > kFrameHeight - 1 ? kFrameHeight - 1 : bottom.y;
+  const int64_t skipped = first - int64_t{top.y};  // rows above the frame, still stepped
+  int64_t x = int64_t{top.x} * 65536 + xStep * skipped;
+  int64_t z = int64_t{top.z} * 65536 + zStep * skipped;
+  for (int y = first; y <= last; ++y) {
+    Offer(y, x >> 16, z, 0, 0);
+    x += xStep;
+    z += zStep;
+  }
+}
+
+// Edge walker for the environment fill: 16.16 x, z, u and v, rows from the top to the row
+// above the bottom (the next edge supplies that row), column = x truncated toward zero.
+void TriangleRenderer::ScanEdgeZUV(const ScreenVertex& a, int64_t ua, int64_t va,
+                                   const ScreenVertex& b, int64_t ub, int64_t vb) {
+  if ((a.y < 0 && b.y < 0) || (a.y >= kFrameHeight && b.y >= kFrameHeight)) return;
+  if (a.y == b.y) {
+    Offer(a.y, a.x, int64_t{a.z} * 65536, ua, va);
+    Offer(b.y, b.x, int64_t{b.z} * 65536, ub, vb);
+    return;
+  }
+  const bool down = a.y < b.y;
+  const ScreenVertex& top = down ? a : b;
+  const ScreenVertex& bottom = down ? b : a;
+  const int64_t uTop = down ? ua : ub, vTop = down ? va : vb;
+  const int64_t uBottom = down ? ub : ua, vBottom = down ? vb : va;
+  const int64_t dy = int64_t{bottom.y} - top.y;
+  const int64_t xStep = (int64_t{bottom.x - top.x} * 65536) / dy;
+  const int64_t zStep = (int64_t{bottom.z - top.z} * 65536) / dy;
+  const int64_t uStep = ((uBottom - uTop) * 65536) / dy;
+  const int64_t vStep = ((vBottom - vTop) * 65536) / dy;
+  const int first = top.y < 0 ? 0 : top.y;
+  const int last = bottom.y - 1 > kFrameHeight - 1 ? kFrameHeight - 1 : bottom.y - 1;
+  const int64_t skipped = first - int64_t{top.y};
+  int64_t x = int64_t{top.x} * 65536 + xStep * skipped;
+  int64_t z = int64_t{top.z} * 65536 + zStep * skipped;
+  int64_t u = uTop * 65536 + uStep * skipped;
+  int64_t v = vTop * 65536 + vStep * skipped;
+  for (int y = first; y <= last; ++y) {
+    Offer(y, x / 65536, z, u >> 16, v >> 16);
+    x += xStep;
+    z += zStep;
+    u += uStep;
+    v += vStep;
+  }
+}
+
+// Spans are filled from max(L, 0) up to but excluding min(R, 319); values step once per
+// column from the left end, drawn or not, so a clipped span starts advanced by -L steps.
+void TriangleRenderer::FillEnvironmentSpans() {
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const int left = spanLeft[y], right = spanRight[y];
+    if (left >= kFrameWidth || right < 0) continue;
+    const int64_t count = int64_t{right} - left + 1;
+    const int64_t zStep = (int64_t{spanRightZ[y]} - spanLeftZ[y]) / count;
+    const int64_t uStep = ((int64_t{spanRightU[y]} - spanLeftU[y]) * 65536) / count;
+    const int64_t vStep = ((int64_t{spanRightV[y]} - spanLeftV[y]) * 65536) / count;
+    const int start = left < 0 ? 0 : left;
+    const int end = right < kLastColumn ? right : kLastColumn;
+    const int64_t skipped = start - left;
+    int64_t z = spanLeftZ[y] + zStep * skipped;
+    int64_t u = int64_t{spanLeftU[y]} * 65536 + uStep * skipped;
+    int64_t v = int64_t{spanLeftV[y]} * 65536 + vStep * skipped;
+    uint32_t* pixel = target + rows[y];
+    int32_t* depthRow = depth + rows[y];
+    for (int x = start; x < end; ++x) {
+      if (depthRow[x] > z) {
+        pixel[x] = texture[((v >> 16) & 255) * 256 + ((u >> 16) & 255)];
+        depthRow[x] = static_cast<int32_t>(z);
+      }
+      z += zStep;
+      u += uStep;
+      v += vStep;
+    }
+  }
+}
+
+void TriangleRenderer::FillFlatSpans(uint32_t colour) {
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const int left = spanLeft[y], right = spanRight[y];
+    if (left >= kFrameWidth || right <= 0) continue;
+    const int64_t count = int64_t{right} - left + 1;
+    const int64_t zStep = (int64_t{spanRightZ[y]} - spanLeftZ[y]) / count;
+    const int start = left < 0 ? 0 : left;
+    const int end = right < kLastColumn ? right : kLastColumn;
+    int64_t z = spanLeftZ[y] + zStep * (start - left);
+    uint32_t* pixel = target + rows[y];
+    int32_t* depthRow = depth + rows[y];
+    for (int x = start; x < end; ++x) {
+      if (depthRow[x] > z) {
+        pixel[x] = colour;
+        depthRow[x] = static_cast<int32_t>(z);
+      }
+      z += zStep;
+    }
+  }
+}

@@ -1,0 +1,253 @@
+#include "engine3d/triangle_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kBackground = 0x00123456;
+constexpr uint32_t kGuard = 0xDEADBEEF;
+constexpr int kGuardPixels = 4096;
+
+// A frame with guard bands on both sides, to see any write outside it.
+struct GuardedFrame {
+  std::vector<uint32_t> memory = std::vector<uint32_t>(kFramePixels + 2 * kGuardPixels, kGuard);
+  GuardedFrame() { Clear(); }
+  uint32_t* pixels() { return memory.data() + kGuardPixels; }
+  uint32_t at(int x, int y) { return pixels()[y * kFrameWidth + x]; }
+  void Clear() { std::fill(pixels(), pixels() + kFramePixels, kBackground); }
+  bool GuardsIntact() const {
+    for (int i = 0; i < kGuardPixels; ++i)
+      if (memory[i] != kGuard || memory[kGuardPixels + kFramePixels + i] != kGuard) return false;
+    return true;
+  }
+  int Drawn() {
+    int n = 0;
+    for (int i = 0; i < kFramePixels; ++i) n += pixels()[i] != kBackground;
+    return n;
+  }
+};
+
+// Texel (u, v) encodes its own coordinates.
+std::vector<uint32_t> CoordinateTexture() {
+  std::vector<uint32_t> t(256 * 256);
+  for (int v = 0; v < 256; ++v)
+    for (int u = 0; u < 256; ++u) t[v * 256 + u] = 0x01000000u | (v << 8) | u;
+  return t;
+}
+
+class RendererTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildTrigTables(); }
+  void SetUp() override {
+    renderer->SetRenderTarget(frame.pixels(), texture.data());
+    camera.focal = 200.0f;
+  }
+  // Draws triangles given in screen coordinates at depth 200 (where focal 200 makes
+  // camera x, y equal to the offset from the centre).
+  int Draw(const std::vector<Vec3>& screen, const std::vector<Face>& faces,
+           std::vector<Vec3> normals = {}) {
+    std::vector<Vec3> v;
+    for (const Vec3& s : screen) v.push_back(Vec3{(s.x - 160) * s.z / 200, (s.y - 120) * s.z / 200, s.z});
+    if (normals.empty()) normals.assign(v.size(), Vec3{0, 0, -1});
+    return renderer->DrawTriangles(camera, v.data(), normals.data(), faces.data(),
+                                   static_cast<int>(faces.size()));
+  }
+  std::unique_ptr<TriangleRenderer> renderer = std::make_unique<TriangleRenderer>();
+  GuardedFrame frame;
+  std::vector<uint32_t> texture = CoordinateTexture();
+  Camera camera;
+};
+
+TEST_F(RendererTest, BackSideTestFollowsViewDir) {
+  // (100, 50) -> (200, 50) -> (100, 150) turns clockwise on the screen.
+  const std::vector<Vec3> corners = {{100, 50, 200}, {200, 50, 200}, {100, 150, 200}};
+  const struct {
+    Vec3 viewDir;
+    Face face;
+    bool drawn;
+  } cases[] = {
+      {{0, 0, -1}, {0, 1, 2}, true},
+      {{0, 0, -1}, {0, 2, 1}, false},
+      {{0, 0, 1}, {0, 1, 2}, false},
+      {{0, 0, 1}, {0, 2, 1}, true},
+  };
+  for (int mode : {FillEnvironment, FillFlat}) {
+    for (const auto& c : cases) {
+      frame.Clear();
+      renderer->mode = mode;
+      renderer->viewDir = c.viewDir;
+      EXPECT_EQ(Draw(corners, {c.face}), 1);
+      EXPECT_EQ(frame.Drawn() > 0, c.drawn) << mode << " " << c.viewDir.z << " " << c.face.i1;
+    }
+  }
+}
+
+TEST_F(RendererTest, FlatFillCoversTheProjectedTriangle) {
+  // Corners at columns 160..200 and rows 120..160: rows 120 to 160 are walked, each span
+  // ends before its right end, and the bottom corner's row has no pixel.
+  renderer->mode = FillFlat;
+  Draw({{160, 120, 200}, {200, 120, 200}, {160, 160, 200}}, {{0, 1, 2}});
+  for (int y = 115; y < 165; ++y) {
+    for (int x = 155; x < 205; ++x) {
+      const bool inside = y >= 120 && y < 160 && x >= 160 && x < 200 - (y - 120);
+      EXPECT_EQ(frame.at(x, y) != kBackground, inside) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(RendererTest, WideTriangleStopsAtColumn318) {
+  for (int mode : {FillEnvironment, FillFlat}) {
+    frame.Clear();
+    renderer->mode = mode;
+    Draw({{-400, 10, 200}, {700, 10, 200}, {150, 230, 200}}, {{0, 1, 2}});
+    for (int y : {10, 11, 40}) {
+      for (int x = 0; x < 319; ++x) ASSERT_NE(frame.at(x, y), kBackground) << mode << " " << x << "," << y;
+      EXPECT_EQ(frame.at(319, y), kBackground) << mode;
+    }
+    EXPECT_TRUE(frame.GuardsIntact());
+  }
+}
+
+TEST_F(RendererTest, FlatShades) {
+  renderer->mode = FillFlat;
+  const std::vector<Vec3> corners = {{100, 50, 200}, {200, 50, 200}, {100, 150, 200}};
+  const float k = 1.0f / std::sqrt(3.0f);
+  const struct {
+    Vec3 normal;
+    uint32_t colour;
+  } cases[] = {
+      {{k, k, k}, 0x00E0E0E0},     // facing the light: 64 + 160
+      {{-k, -k, -k}, 0x00404040},  // turned away: ambient only
+      {{0, 0, 1}, 0x009C9C9Cu},    // 64 + 160 / sqrt(3) = 156.4
+  };
+  for (const auto& c : cases) {
+    frame.Clear();
+    Draw(corners, {{0, 1, 2}}, {c.normal, c.normal, c.normal});
+    EXPECT_EQ(frame.at(120, 60), c.colour);
+  }
+  // Per-channel scale and the clamp at 255.
+  frame.Clear();
+  renderer->colourScale[0] = 1000.0f;
+  renderer->colourScale[2] = 0.0f;
+  Draw(corners, {{0, 1, 2}}, {{k, k, k}, {k, k, k}, {k, k, k}});
+  EXPECT_EQ(frame.at(120, 60), 0x00FFE040u);
+}
+
+TEST_F(RendererTest, EnvironmentTexelsFromNormals) {
+  // Normal (0, 0, -1) reads the centre texel (127, 127); (0.5, -0.25) reads (191, 95).
+  const std::vector<Vec3> corners = {{100, 50, 200}, {200, 50, 200}, {100, 150, 200}};
+  Draw(corners, {{0, 1, 2}});
+  EXPECT_EQ(frame.at(120, 60), 0x01007F7Fu);
+  const Vec3 n{0.5f, -0.25f, -0.8f};
+  Draw(corners, {{0, 1, 2}}, {n, n, n});
+  EXPECT_EQ(frame.at(120, 60), 0x01005FBFu);
+}
+
+TEST_F(RendererTest, EnvironmentBottomRows) {
+  // A horizontal bottom edge supplies its own row; a pointed bottom corner gets no pixel.
+  Draw({{100, 50, 200}, {200, 100, 200}, {100, 100, 200}}, {{0, 1, 2}});
+  EXPECT_NE(frame.at(150, 100), kBackground);
+  EXPECT_EQ(frame.at(150, 101), kBackground);
+  frame.Clear();
+  Draw({{100, 50, 200}, {200, 50, 200}, {150, 100, 200}}, {{0, 1, 2}});
+  EXPECT_NE(frame.at(150, 99), kBackground);
+  for (int x = 140; x < 160; ++x) EXPECT_EQ(frame.at(x, 100), kBackground);
+}
+
+TEST_F(RendererTest, ClippedSpansKeepTheirValues) {
+  // The same triangle drawn at x + 0 and moved 150 columns left: its visible pixels show
+  // the texels and depths they had before, up to the rounding of the steps.
+  const std::vector<Vec3> normals = {{-0.9f, -0.4f, -0.2f}, {0.8f, -0.1f, -0.6f}, {0.1f, 0.9f, -0.4f}};
+  std::vector<uint32_t> inside(kFramePixels);
+  std::vector<int32_t> insideDepth(kFramePixels);
+  const auto corners = [](float dx) {
+    return std::vector<Vec3>{{180 + dx, 20, 150}, {300 + dx, 60, 220}, {200 + dx, 200, 180}};
+  };
+  Draw(corners(0), {{0, 1, 2}}, normals);
+  std::copy(frame.pixels(), frame.pixels() + kFramePixels, inside.begin());
+  std::copy(renderer->depth, renderer->depth + kFramePixels, insideDepth.begin());
+  frame.Clear();
+  Draw(corners(-250), {{0, 1, 2}}, normals);
+  int compared = 0;
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = 0; x < 50; ++x) {
+      const uint32_t got = frame.at(x, y), want = inside[y * kFrameWidth + x + 250];
+      if (got == kBackground || want == kBackground) continue;
+      ++compared;
+      EXPECT_NEAR(static_cast<int>(got & 255), static_cast<int>(want & 255), 2) << x << "," << y;
+      EXPECT_NEAR(static_cast<int>((got >> 8) & 255), static_cast<int>((want >> 8) & 255), 2);
+      EXPECT_NEAR(renderer->depth[y * kFrameWidth + x], insideDepth[y * kFrameWidth + x + 250],
+                  65536 * 2);
+    }
+  }
+  EXPECT_GT(compared, 1000);
+}
+
+TEST_F(RendererTest, DepthOrder) {
+  renderer->mode = FillFlat;
+  const float k = 1.0f / std::sqrt(3.0f);
+  const Vec3 lit{k, k, k}, dark{-k, -k, -k};
+  // Near (z 100) lit triangle and far (z 300) dark one over the same pixels, in both orders.
+  const std::vector<Vec3> screen = {{100, 50, 100}, {200, 50, 100}, {100, 150, 100},
+                                    {100, 50, 300}, {200, 50, 300}, {100, 150, 300}};
+  const std::vector<Vec3> normals = {lit, lit, lit, dark, dark, dark};
+  Draw(screen, {{0, 1, 2}, {3, 4, 5}}, normals);
+  EXPECT_EQ(frame.at(120, 60), 0x00E0E0E0u);
+  EXPECT_EQ(renderer->depth[60 * kFrameWidth + 120], 100 * 65536);
+  Draw(screen, {{3, 4, 5}, {0, 1, 2}}, normals);
+  EXPECT_EQ(frame.at(120, 60), 0x00E0E0E0u);
+  // A later call clears the depth buffer and covers the earlier one, however far it is.
+  Draw(screen, {{3, 4, 5}}, normals);
+  EXPECT_EQ(frame.at(120, 60), 0x00404040u);
+}
+
+TEST_F(RendererTest, SkippedFaces) {
+  for (int mode : {FillEnvironment, FillFlat}) {
+    renderer->mode = mode;
+    // Collinear corners, and corners that coincide.
+    Draw({{100, 50, 200}, {150, 100, 200}, {200, 150, 200}, {50, 50, 200}},
+         {{0, 1, 2}, {3, 3, 3}, {0, 0, 1}});
+    EXPECT_EQ(frame.Drawn(), 0);
+  }
+  renderer->SetRenderTarget(nullptr, texture.data());
+  EXPECT_EQ(Draw({{100, 50, 200}, {200, 50, 200}, {100, 150, 200}}, {{0, 1, 2}}), 0);
+}
+
+TEST_F(RendererTest, WildCornersNeverWriteOutside) {
+  // Corners at z = 0, just off the eye plane, behind the eye, at NaN, at enormous depth or
+  // offset: whatever is drawn stays in the frame and the depth buffer.
+  const float big = 1e30f;
+  const std::vector<std::vector<Vec3>> triangles = {
+      {{0, 0, 0}, {10, 0, 100}, {0, 10, 100}},
+      {{50, 50, 1e-3f}, {-50, 50, 1e-3f}, {0, -50, 1e-3f}},
+      {{-50, -50, 0.3f}, {50, -50, 0.3f}, {0, 50, 0.3f}},
+      {{300, 200, 40000}, {-300, 200, 40000}, {0, -200, 40000}},
+      {{big, 0, 10}, {-big, 0, 10}, {0, big, 10}},
+      {{NAN, 0, 10}, {1, 0, 10}, {0, 1, 10}},
+      {{-80, -1000, 50}, {80, -1000, 50}, {0, 1000, -50}},  // crosses the eye plane
+      {{-20000, -100, 60}, {20000, -50, 60}, {0, 8000, 60}},
+  };
+  for (int mode : {FillEnvironment, FillFlat}) {
+    renderer->mode = mode;
+    for (const auto& t : triangles) {
+      const std::vector<Vec3> normals = {{1e20f, -1e20f, 0}, {0, 0, -1}, {NAN, 0, 0}};
+      for (const Face& f : {Face{0, 1, 2}, Face{0, 2, 1}}) {
+        renderer->viewDir = {0, 0, -1};
+        renderer->DrawTriangles(camera, t.data(), normals.data(), &f, 1);
+      }
+    }
+    EXPECT_TRUE(frame.GuardsIntact());
+  }
+  // Corners far off the frame but inside the fixed-point range are drawn, clipped.
+  frame.Clear();
+  renderer->mode = FillFlat;
+  Draw({{-31000, -30000, 200}, {31000, -29000, 200}, {0, 30000, 200}}, {{0, 1, 2}});
+  EXPECT_EQ(frame.Drawn(), kFrameHeight * (kFrameWidth - 1));
+  EXPECT_TRUE(frame.GuardsIntact());
+}
+
+}  // namespace
