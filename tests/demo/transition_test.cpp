@@ -10,6 +10,7 @@ class TransitionStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app = std::make_unique<DemoApplication>();
+    app->musicSource = &song;  // no audio device
     app->Start();
     frame = app->surface.Pixels();
   }
@@ -20,6 +21,7 @@ class TransitionStepTest : public ::testing::Test {
     app->TransitionStep();
   }
 
+  ScriptedPosition song;
   std::unique_ptr<DemoApplication> app;
   uint32_t* frame = nullptr;
 };
