@@ -103,6 +103,8 @@ TEST_F(SequencerTest, SwitchKeepsTheOldPictureBeforeThisFramesFilter) {
   Frame();
   EXPECT_EQ(ProcsOf(1), 1);
   EXPECT_EQ(presenter->presented.back()[0], 0x00BF003Eu);  // 16 ticks on: level 192
+  app->Finish();
+  EXPECT_EQ(factory.destroyed, (std::vector<int>{0, 1}));
 }
 
 TEST_F(SequencerTest, AfterSceneNumberEightOneMoreFrameRunsWithoutProc) {
