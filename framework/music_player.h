@@ -21,7 +21,8 @@ class MusicPlayer {
   MusicPlayer(const MusicPlayer&) = delete;
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-  int Init(int channels, int mixingRate);  // live: opens the stereo audio device
+  int Init(int channels, int mixingRate);  // live: opens the stereo audio device; the
+                                           // mixer's voices are not limited by `channels`
   int InitOffline(int mixingRate);         // offline: no device, Render pulls the sound
   int Load(const char* path);              // 1 when the module loaded
   void Play();
@@ -33,7 +34,8 @@ class MusicPlayer {
   bool HasSong() const;
 
   // Offline only: renders `frames` stereo sample frames (interleaved 16-bit) and advances
-  // the position by them. Returns the frames written (0 at the song's end or with no song).
+  // the position by them; the rest of the buffer is silence. Returns the frames of song
+  // written: 0 at the song's end, before Play, after Stop, or with no song.
   int Render(int16_t* interleaved, int frames);
 
  private:

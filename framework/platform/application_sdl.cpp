@@ -1,0 +1,141 @@
+// Application on SDL2: the main window, the demo thread, the event loop on the main thread
+// and the close protocol between the two threads.
+#include "framework/application.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <functional>
+#include <system_error>
+
+#include "framework/platform/event_map.h"
+#include "framework/platform/main_thread.h"
+#include "framework/platform/window_icon.h"
+
+namespace {
+
+constexpr int kCloseWaitMs = 1000;  // the longest the main thread waits for the frame loop
+constexpr int kConfigureToWindowMs = 50;
+
+}  // namespace
+
+Application::~Application() {
+  if (demoThread.joinable()) demoThread.join();
+  SetFrameSink(nullptr);
+  if (window) {
+    SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    window = nullptr;
+  }
+  SDL_Quit();
+}
+
+int Application::Initialize() {
+  // The window "class": X11 takes the WM_CLASS of SDL's windows from this variable.
+  setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", className, 1);
+
+  if (!Configure()) return 0;
+  SDL_Delay(kConfigureToWindowMs);
+
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    ShowLastError();
+    return 0;
+  }
+  // Not resizable, so no sizing border and no maximise; the size is the client area.
+  SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   clientWidth, clientHeight, SDL_WINDOW_SHOWN);
+  if (!w) {
+    ShowLastError();
+    return 0;
+  }
+  window = w;
+  SetWindowIcon(w);
+
+  if (!OpenDisplay()) return 0;
+  running = 1;
+  return 1;
+}
+
+void Application::DemoThreadMain() {
+  Run();
+  {
+    std::lock_guard<std::mutex> lock(demoMutex_);
+    demoDone_ = true;
+  }
+  demoEnded_.notify_all();
+  PostUserEvent(CloseRequestEvent());
+}
+
+int Application::WaitForDemoThread(int milliseconds) {
+  if (!demoThread.joinable()) return 1;
+  std::unique_lock<std::mutex> lock(demoMutex_);
+  return demoEnded_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                             [this] { return demoDone_; })
+             ? 1
+             : 0;
+}
+
+void Application::CloseStep() {
+  running = 0;
+  WaitForDemoThread(kCloseWaitMs);
+  OnClose();
+}
+
+int Application::Execute() {
+  {
+    std::lock_guard<std::mutex> lock(demoMutex_);
+    demoDone_ = false;
+  }
+  const uint32_t closeType = CloseRequestEvent();
+  try {
+    demoThread = std::thread(&Application::DemoThreadMain, this);
+  } catch (const std::system_error&) {
+    return -1;
+  }
+  demoThreadId = static_cast<uint32_t>(std::hash<std::thread::id>()(demoThread.get_id()));
+
+  if (SDL_WasInit(SDL_INIT_EVENTS)) {
+    const uint32_t frameType = FrameReadyEvent();
+    uint32_t heldButtons = 0;
+    bool quit = false;
+    while (!quit) {
+      SDL_Event event;
+      if (!SDL_WaitEventTimeout(&event, 100)) {
+        // A close request that could not be queued must not keep the loop alive.
+        if (!WaitForDemoThread(0)) continue;
+        SDL_zero(event);
+        event.type = SDL_QUIT;
+      }
+      do {
+        if (event.type == frameType) {
+          if (FrameSink* sink = CurrentFrameSink()) sink->ShowPendingFrame();
+          continue;
+        }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          if (FrameSink* sink = CurrentFrameSink()) sink->Redraw();
+          continue;
+        }
+        const HookCall call = MapEvent(event, heldButtons, SDL_GetModState(), closeType);
+        if (call.kind == HookCall::kClose) {
+          // Close, then the window goes away and the same steps run once more. Close
+          // requests still queued after this are dropped with the loop.
+          CloseStep();
+          if (window) SDL_HideWindow(static_cast<SDL_Window*>(window));
+          CloseStep();
+          quit = true;
+        } else {
+          DispatchHook(*this, call);
+        }
+      } while (!quit && SDL_PollEvent(&event));
+    }
+  } else {
+    // No event system (no window was made): the protocol without events.
+    WaitForDemoThread(kCloseWaitMs);
+    CloseStep();
+    CloseStep();
+  }
+  // The frame loop has seen `running` cleared; it ends after its frame. Waiting here keeps
+  // the display and the music alive for as long as the demo thread uses them.
+  demoThread.join();
+  return 0;
+}

@@ -1,0 +1,71 @@
+// ConfigDialog::Show: the modal GTK 3 dialog built from resources/config_dialog.ui.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "framework/config_dialog.h"
+#include "resources/config_dialog_ui.h"  // kConfigDialogUi, generated from the UI file
+
+namespace {
+
+void RespondOk(GtkButton*, gpointer dialog) {
+  gtk_dialog_response(GTK_DIALOG(dialog), ConfigDialog::kOk);
+}
+
+void RespondCancel(GtkButton*, gpointer dialog) {
+  gtk_dialog_response(GTK_DIALOG(dialog), ConfigDialog::kCancel);
+}
+
+// Lets the dialog's window actually leave the screen before the main window comes.
+void Drain() {
+  while (gtk_events_pending()) gtk_main_iteration();
+}
+
+}  // namespace
+
+// `owner` would be an SDL window; the dialog runs before any exists, so it has no parent.
+int ConfigDialog::Show(void* /*owner*/) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "%s: no display to show the dialog on.\n", GetTitle());
+    return 0;
+  }
+  GtkBuilder* builder = gtk_builder_new();
+  GError* error = nullptr;
+  if (!gtk_builder_add_from_string(builder, kConfigDialogUi, -1, &error)) {
+    std::fprintf(stderr, "%s: %s\n", GetTitle(), error ? error->message : "bad dialog layout");
+    if (error) g_error_free(error);
+    g_object_unref(builder);
+    return 0;
+  }
+  GtkWidget* dialog = GTK_WIDGET(gtk_builder_get_object(builder, "dialog"));
+  GtkToggleButton* fullscreen = GTK_TOGGLE_BUTTON(gtk_builder_get_object(builder, "fullscreen"));
+  GtkToggleButton* windowed = GTK_TOGGLE_BUTTON(gtk_builder_get_object(builder, "window"));
+  GtkComboBoxText* rate = GTK_COMBO_BOX_TEXT(gtk_builder_get_object(builder, "rate"));
+  GtkWidget* ok = GTK_WIDGET(gtk_builder_get_object(builder, "ok"));
+  GtkWidget* cancel = GTK_WIDGET(gtk_builder_get_object(builder, "cancel"));
+
+  const ConfigDialogControls initial;
+  gtk_toggle_button_set_active(windowed, initial.windowMarked);
+  gtk_window_set_title(GTK_WINDOW(dialog), GetTitle());
+  for (int i = 0; i < kRateCount; ++i) gtk_combo_box_text_append_text(rate, kRateTexts[i]);
+  gtk_combo_box_set_active(GTK_COMBO_BOX(rate), initial.rateEntry);
+
+  g_signal_connect(ok, "clicked", G_CALLBACK(RespondOk), dialog);
+  g_signal_connect(cancel, "clicked", G_CALLBACK(RespondCancel), dialog);
+  // Enter ends with OK: it is the default and holds the focus (a focused radio button would
+  // take Enter for itself). Escape and the window manager's close end with Cancel.
+  gtk_widget_grab_default(ok);
+  gtk_widget_grab_focus(ok);
+
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  ConfigDialogControls controls;
+  controls.fullscreenMarked = gtk_toggle_button_get_active(fullscreen);
+  controls.windowMarked = gtk_toggle_button_get_active(windowed);
+  controls.rateEntry = gtk_combo_box_get_active(GTK_COMBO_BOX(rate));
+  const int result = Command(response == kOk ? kOk : kCancel, controls);
+
+  gtk_widget_destroy(dialog);
+  g_object_unref(builder);
+  Drain();
+  return result == kOk ? 1 : 0;
+}

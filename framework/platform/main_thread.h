@@ -1,0 +1,28 @@
+// What the main thread's event loop serves besides the hooks: the presenter that shows
+// frames (its frames are uploaded and drawn on the main thread, where SDL wants rendering),
+// and the SDL user events through which other threads wake the loop.
+#pragma once
+
+#include <cstdint>
+
+class FrameSink {
+ public:
+  virtual void ShowPendingFrame() = 0;  // main thread: show the newest frame, if one came
+  virtual void Redraw() = 0;            // main thread: show the current frame again
+
+ protected:
+  ~FrameSink() = default;
+};
+
+// The presenter that is open registers itself; null when none. Main thread only.
+void SetFrameSink(FrameSink* sink);
+FrameSink* CurrentFrameSink();
+
+// User event types, registered on first use: the demo thread's close request after Run,
+// and "a frame is waiting" from Present. 0 when SDL has none left.
+uint32_t CloseRequestEvent();
+uint32_t FrameReadyEvent();
+
+// Posts an event of `type` to the main thread's queue (any thread; fails quietly when the
+// event system is not running).
+void PostUserEvent(uint32_t type);

@@ -1,0 +1,178 @@
+// Application on SDL's dummy video driver: start-up results, the window, and the close
+// protocol between the main thread and the demo thread.
+#include "framework/application.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class ProbeApp : public Application {
+ public:
+  int Configure() override {
+    ++configured;
+    return configureResult;
+  }
+  int OpenDisplay() override {
+    ++opened;
+    windowAtOpen = window;
+    return openResult;
+  }
+  void Run() override {
+    if (frame) {
+      while (running) {
+        ++framesStarted;
+        frame(*this);
+        ++framesEnded;
+      }
+    } else {
+      Application::Run();
+    }
+    runEnded = true;
+  }
+  void OnClose() override {
+    if (closes++ == 0) runEndedAtFirstClose = runEnded.load();
+  }
+  void OnKeyDown(uint32_t code, uint32_t) override {
+    keys.push_back(code);
+    if (code == 27) running = 0;
+  }
+
+  int configureResult = 1;
+  int openResult = 1;
+  int configured = 0;
+  int opened = 0;
+  void* windowAtOpen = nullptr;
+  std::function<void(ProbeApp&)> frame;  // one frame of the loop; none: the default Run
+  std::atomic<int> framesStarted{0};
+  std::atomic<int> framesEnded{0};
+  std::atomic<bool> runEnded{false};
+  int closes = 0;
+  bool runEndedAtFirstClose = false;
+  std::vector<uint32_t> keys;
+};
+
+void Push(const SDL_Event& e) {
+  SDL_Event copy = e;
+  SDL_PushEvent(&copy);
+}
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+};
+
+TEST_F(ApplicationTest, StartUpResults) {
+  {
+    ProbeApp app;
+    app.configureResult = 0;  // dialog cancelled: no window, no display
+    EXPECT_EQ(app.Initialize(), 0);
+    EXPECT_EQ(app.window, nullptr);
+    EXPECT_EQ(app.opened, 0);
+    EXPECT_EQ(app.running, 0);
+  }
+  {
+    ProbeApp app;
+    app.openResult = 0;  // display failed after the window was made
+    EXPECT_EQ(app.Initialize(), 0);
+    EXPECT_NE(app.windowAtOpen, nullptr);
+    EXPECT_EQ(app.running, 0);
+  }
+  {
+    ProbeApp app;
+    ASSERT_EQ(app.Initialize(), 1);
+    EXPECT_EQ(app.configured, 1);
+    EXPECT_EQ(app.running, 1);
+  }
+}
+
+TEST_F(ApplicationTest, WindowTitleSizeAndClass) {
+  ProbeApp app;
+  ASSERT_EQ(app.Initialize(), 1);
+  SDL_Window* w = static_cast<SDL_Window*>(app.windowAtOpen);
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Application");
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE, 0u);
+  EXPECT_STREQ(std::getenv("SDL_VIDEO_X11_WMCLASS"), "mainWnd");
+}
+
+TEST_F(ApplicationTest, PlainRunEndsTheProgramWithOnCloseTwice) {
+  ProbeApp app;
+  ASSERT_EQ(app.Initialize(), 1);
+  EXPECT_EQ(app.Execute(), 0);
+  EXPECT_EQ(app.closes, 2);
+  EXPECT_TRUE(app.runEndedAtFirstClose);
+  EXPECT_EQ(app.running, 0);
+}
+
+TEST_F(ApplicationTest, ClosingTheWindowEndsTheFrameLoopAfterItsFrame) {
+  ProbeApp app;
+  app.frame = [](ProbeApp& a) {
+    if (a.framesStarted == 3) {
+      SDL_Event close;
+      SDL_zero(close);
+      close.type = SDL_WINDOWEVENT;
+      close.window.event = SDL_WINDOWEVENT_CLOSE;
+      Push(close);
+    }
+    SDL_Delay(5);
+  };
+  ASSERT_EQ(app.Initialize(), 1);
+  EXPECT_EQ(app.Execute(), 0);
+  EXPECT_GE(app.framesStarted, 3);
+  EXPECT_EQ(app.framesStarted, app.framesEnded);
+  EXPECT_TRUE(app.runEndedAtFirstClose);
+  EXPECT_EQ(app.closes, 2);
+}
+
+TEST_F(ApplicationTest, EscapeReachesOnKeyDownOnTheMainThread) {
+  ProbeApp app;
+  app.frame = [](ProbeApp& a) {
+    if (a.framesStarted == 1) {
+      SDL_Event key;
+      SDL_zero(key);
+      key.type = SDL_KEYDOWN;
+      key.key.type = SDL_KEYDOWN;
+      key.key.keysym.sym = SDLK_ESCAPE;
+      Push(key);
+    }
+    SDL_Delay(5);
+  };
+  ASSERT_EQ(app.Initialize(), 1);
+  EXPECT_EQ(app.Execute(), 0);
+  ASSERT_EQ(app.keys.size(), 1u);
+  EXPECT_EQ(app.keys[0], 27u);
+  EXPECT_EQ(app.framesStarted, app.framesEnded);
+  EXPECT_EQ(app.closes, 2);
+}
+
+TEST_F(ApplicationTest, ExecuteOutlastsASlowDemoThread) {
+  // The frame loop ignores `running` for longer than the 1000 ms wait: shutdown goes on,
+  // but Execute returns only once the demo thread has ended.
+  ProbeApp app;
+  app.frame = [](ProbeApp& a) {
+    if (a.framesStarted == 1) {
+      SDL_Event quit;
+      SDL_zero(quit);
+      quit.type = SDL_QUIT;
+      Push(quit);
+      SDL_Delay(1300);
+    }
+  };
+  ASSERT_EQ(app.Initialize(), 1);
+  EXPECT_EQ(app.Execute(), 0);
+  EXPECT_TRUE(app.runEnded);
+  EXPECT_FALSE(app.runEndedAtFirstClose);
+  EXPECT_EQ(app.closes, 2);
+}
+
+}  // namespace

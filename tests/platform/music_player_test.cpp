@@ -1,0 +1,158 @@
+// MusicPlayer on a small module written here: the song's own order and row, time from Play,
+// zeros without a song; offline rendering and the live device on SDL's dummy audio driver.
+#include "framework/music_player.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "tools/assetgen/xm_writer.h"
+
+namespace {
+
+// Orders 0, 1, 0 over two patterns of 4 rows: order 2 plays pattern 0 again, so the order
+// position and the pattern number differ there. Speed 6 at 125 BPM: 0.12 s per row.
+std::string WriteTestModule() {
+  XmModule m;
+  m.channels = 2;
+  m.speed = 6;
+  m.bpm = 125;
+  m.orders = {0, 1, 0};
+  m.patterns = {XmPattern(4, 2), XmPattern(4, 2)};
+  XmInstrument tone;
+  XmSample sample;
+  for (int i = 0; i < 64; ++i) {
+    sample.data.push_back(static_cast<int16_t>(12000 * std::sin(i * 6.2831853 / 64)));
+  }
+  sample.loop = XmLoop::kForward;
+  sample.loopLength = 64;
+  tone.samples.push_back(sample);
+  m.instruments.push_back(tone);
+  m.patterns[0].At(0, 0).note = 49;
+  m.patterns[0].At(0, 0).instrument = 1;
+  const std::string path = ::testing::TempDir() + "/player_test.xm";
+  EXPECT_EQ(SaveXm(m, path), 1);
+  return path;
+}
+
+constexpr double kRowSeconds = 6 * 2.5 / 125;
+
+TEST(MusicPlayerOffline, OrderAndRowFollowTheRenderedSound) {
+  const std::string path = WriteTestModule();
+  for (int rate : {16000, 22050, 44100}) {
+    SCOPED_TRACE(rate);
+    MusicPlayer player;
+    ASSERT_EQ(player.InitOffline(rate), 1);
+    ASSERT_EQ(player.Load(path.c_str()), 1);
+    EXPECT_TRUE(player.HasSong());
+    std::vector<int16_t> buffer(2 * rate);
+    EXPECT_EQ(player.Render(buffer.data(), 100), 0);  // nothing plays before Play
+    EXPECT_EQ(player.TimeMs(), 0);
+
+    player.Play();
+    EXPECT_EQ(player.Row(), 0);
+    EXPECT_EQ(player.Order(), 0);
+    EXPECT_EQ(player.TimeMs(), 0);
+
+    // Render up to the middle of each row, in pieces no larger than an audio buffer.
+    int rendered = 0;
+    auto renderTo = [&](double seconds) {
+      const int target = static_cast<int>(seconds * rate);
+      while (rendered < target) {
+        const int n = std::min(1024, target - rendered);
+        ASSERT_EQ(player.Render(buffer.data(), n), n);
+        rendered += n;
+      }
+    };
+    const struct {
+      double rows;
+      int order, row;
+    } stops[] = {{0.5, 0, 0}, {1.5, 0, 1}, {3.5, 0, 3}, {4.5, 1, 0}, {7.5, 1, 3}, {9.5, 2, 1}};
+    for (const auto& s : stops) {
+      renderTo(s.rows * kRowSeconds);
+      EXPECT_EQ(player.Order(), s.order) << s.rows << " rows";
+      EXPECT_EQ(player.Row(), s.row) << s.rows << " rows";
+      EXPECT_EQ(player.TimeMs(), static_cast<int>(int64_t{rendered} * 1000 / rate));
+    }
+
+    // The song plays once: after its end (and the decay of its last notes) Render yields
+    // 0 frames and silence.
+    std::vector<int16_t> tail(2 * 512, 7);
+    int got = 1;
+    for (int i = 0; got > 0 && i * 512 < 2 * rate; ++i) got = player.Render(tail.data(), 512);
+    EXPECT_EQ(got, 0);
+    for (int16_t v : tail) ASSERT_EQ(v, 0);
+  }
+}
+
+TEST(MusicPlayerOffline, TheNoteIsAudibleAndStopSilences) {
+  MusicPlayer player;
+  ASSERT_EQ(player.InitOffline(22050), 1);
+  ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
+  player.Play();
+  std::vector<int16_t> buffer(2 * 1024);
+  ASSERT_EQ(player.Render(buffer.data(), 1024), 1024);
+  int peak = 0;
+  for (int16_t v : buffer) peak = std::max(peak, std::abs(int{v}));
+  EXPECT_GT(peak, 1000);
+
+  player.Stop();
+  const int time = player.TimeMs();
+  EXPECT_EQ(player.Render(buffer.data(), 1024), 0);
+  EXPECT_EQ(player.TimeMs(), time);
+}
+
+TEST(MusicPlayerOffline, NoSongGivesZeros) {
+  const std::string garbage = ::testing::TempDir() + "/not_a_module.xm";
+  std::FILE* f = std::fopen(garbage.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("this is not a tracker module", f);
+  std::fclose(f);
+
+  for (const std::string& path : {std::string("music/no_such_file.xm"), garbage}) {
+    MusicPlayer player;
+    ASSERT_EQ(player.InitOffline(44100), 1);
+    EXPECT_EQ(player.Load(path.c_str()), 0) << path;
+    EXPECT_FALSE(player.HasSong());
+    player.Play();
+    int16_t buffer[2 * 64];
+    EXPECT_EQ(player.Render(buffer, 64), 0);
+    EXPECT_EQ(player.Row(), 0);
+    EXPECT_EQ(player.Order(), 0);
+    EXPECT_EQ(player.TimeMs(), 0);
+    player.Stop();
+  }
+}
+
+TEST(MusicPlayerLive, PositionAdvancesOnTheAudioThread) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  MusicPlayer player;
+  ASSERT_EQ(player.Init(32, 22050), 1) << SDL_GetError();
+  ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
+  EXPECT_EQ(player.TimeMs(), 0);
+  player.Play();
+  EXPECT_LT(player.TimeMs(), 100);  // counts from Play
+
+  // Poll as the frame loop does until the second row is heard (deadline, not a timing test).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int lastTime = 0;
+  bool monotonic = true;
+  while (player.Row() < 2 && player.Order() == 0 && std::chrono::steady_clock::now() < deadline) {
+    const int t = player.TimeMs();
+    monotonic = monotonic && t >= lastTime;
+    lastTime = t;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(player.Row() >= 2 || player.Order() > 0);
+  EXPECT_TRUE(monotonic);
+  EXPECT_GE(player.TimeMs(), static_cast<int>(2 * kRowSeconds * 1000) - 50);
+  player.Stop();
+}
+
+}  // namespace

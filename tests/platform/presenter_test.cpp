@@ -1,0 +1,198 @@
+// FrameSurface dispatch between its two presenters, the SDL presenters on the dummy video
+// driver, and the 60 frames a second pacing.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/frame_format.h"
+#include "framework/frame_surface.h"
+#include "framework/platform/frame_pacer.h"
+#include "framework/platform/main_thread.h"
+#include "framework/presenters.h"
+
+namespace {
+
+class FakePresenter : public FramePresenter {
+ public:
+  FakePresenter(std::string name, std::string& log) : name_(std::move(name)), log_(log) {}
+  ~FakePresenter() override { log_ += "~" + name_ + " "; }
+  int Open(void* window) override {
+    log_ += name_ + ".Open(" + std::to_string(reinterpret_cast<uintptr_t>(window)) + ") ";
+    return 1;
+  }
+  uint32_t* FrameMemory() override { return memory_; }
+  int BeginFrame() override { return Note("Begin"); }
+  int EndFrame() override { return Note("End"); }
+  int Present(void*) override { return Note("Present"); }
+
+  uint32_t memory_[4] = {};
+
+ private:
+  int Note(const char* what) {
+    log_ += name_ + "." + what + " ";
+    return 1;
+  }
+  std::string name_;
+  std::string& log_;
+};
+
+TEST(FrameSurfaceDispatch, TheModePicksThePresenter) {
+  for (int fullscreen = 0; fullscreen <= 1; ++fullscreen) {
+    std::string log;
+    uint32_t* windowMemory = nullptr;
+    uint32_t* fullscreenMemory = nullptr;
+    {
+      FrameSurface surface;
+      auto w = std::make_unique<FakePresenter>("win", log);
+      auto f = std::make_unique<FakePresenter>("full", log);
+      windowMemory = w->memory_;
+      fullscreenMemory = f->memory_;
+      surface.SetPresenters(std::move(w), std::move(f));
+      surface.fullscreen = fullscreen;
+      void* window = reinterpret_cast<void*>(uintptr_t{7});
+      EXPECT_EQ(surface.Open(window), 1);
+      EXPECT_EQ(surface.window, window);
+      EXPECT_EQ(surface.BeginFrame(), 1);
+      EXPECT_EQ(surface.Pixels(), fullscreen ? fullscreenMemory : windowMemory);
+      EXPECT_EQ(surface.EndFrame(), 1);
+      EXPECT_EQ(surface.Present(window), 1);
+    }
+    const std::string active = fullscreen ? "full" : "win";
+    EXPECT_EQ(log, active + ".Open(7) " + active + ".Begin " + active + ".End " + active +
+                       ".Present ~full ~win ")
+        << "fullscreen " << fullscreen;
+  }
+}
+
+// A window on the dummy video driver, and the frame as the renderer shows it.
+class SdlPresenterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    window_ = SDL_CreateWindow("Application", 0, 0, kFrameWidth, kFrameHeight, 0);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // What the renderer now holds, as 0x00RRGGBB, `w` x `h` of the output.
+  std::vector<uint32_t> Shown(int& w, int& h) {
+    SDL_Renderer* r = SDL_GetRenderer(window_);
+    SDL_GetRendererOutputSize(r, &w, &h);
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    SDL_RenderSetLogicalSize(r, 0, 0);  // read the whole output, not the scaled viewport
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB888, out.data(), w * 4);
+    for (uint32_t& p : out) p &= 0x00FFFFFF;
+    return out;
+  }
+
+  SDL_Window* window_ = nullptr;
+};
+
+TEST_F(SdlPresenterTest, WindowShowsTheWholeFrameAndKeepsItsMemory) {
+  auto presenter = MakeWindowPresenter();
+  ASSERT_EQ(presenter->Open(window_), 1);
+  ASSERT_NE(CurrentFrameSink(), nullptr);
+
+  uint32_t* pixels = presenter->FrameMemory();
+  for (int i = 0; i < kFramePixels; ++i) pixels[i] = 0;
+  pixels[0] = 0xFFFF0000;                       // top byte set: still plain red
+  pixels[kFrameWidth - 1] = 0x0000FF00;         // top right
+  pixels[(kFrameHeight - 1) * kFrameWidth] = 0x000000FF;  // bottom left
+  pixels[kFramePixels - 1] = 0x00123456;
+  presenter->Present(window_);
+  CurrentFrameSink()->ShowPendingFrame();
+
+  int w = 0, h = 0;
+  std::vector<uint32_t> shown = Shown(w, h);
+  ASSERT_EQ(w, kFrameWidth);
+  ASSERT_EQ(h, kFrameHeight);
+  EXPECT_EQ(shown[0], 0x00FF0000u);
+  EXPECT_EQ(shown[kFrameWidth - 1], 0x0000FF00u);
+  EXPECT_EQ(shown[(kFrameHeight - 1) * kFrameWidth], 0x000000FFu);
+  EXPECT_EQ(shown[kFramePixels - 1], 0x00123456u);
+  EXPECT_EQ(shown[kFrameWidth + 1], 0u);
+
+  // The next frame draws nothing: same memory, same content.
+  EXPECT_EQ(presenter->BeginFrame(), 1);
+  EXPECT_EQ(presenter->FrameMemory(), pixels);
+  EXPECT_EQ(pixels[kFramePixels - 1], 0x00123456u);
+
+  presenter.reset();
+  EXPECT_EQ(CurrentFrameSink(), nullptr);
+}
+
+TEST_F(SdlPresenterTest, FullscreenScalesWithoutBlendingAndRestoresOnRelease) {
+  auto presenter = MakeFullscreenPresenter();
+  ASSERT_EQ(presenter->Open(window_), 1) << SDL_GetError();
+  EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+  // Alternating single-pixel columns: any filtering would show in-between colours.
+  uint32_t* pixels = presenter->FrameMemory();
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) pixels[y * kFrameWidth + x] = (x & 1) ? 0xFFFFFF : 0x0000FF;
+  }
+  presenter->Present(window_);
+  CurrentFrameSink()->ShowPendingFrame();
+  int w = 0, h = 0;
+  std::vector<uint32_t> shown = Shown(w, h);
+  ASSERT_GT(w, kFrameWidth);
+  size_t white = 0, blue = 0, black = 0, other = 0;
+  for (uint32_t p : shown) {
+    if (p == 0xFFFFFF) ++white;
+    else if (p == 0x0000FF) ++blue;
+    else if (p == 0) ++black;  // bars, if the aspect calls for them
+    else ++other;
+  }
+  EXPECT_EQ(other, 0u);
+  EXPECT_GT(white, 0u);
+  EXPECT_GT(blue, 0u);
+
+  presenter.reset();
+  EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(SdlPresenterTest, FullscreenOpenFailureStillRestoresTheCursor) {
+  SDL_ShowCursor(SDL_DISABLE);
+  {
+    auto presenter = MakeFullscreenPresenter();
+    EXPECT_EQ(presenter->Open(nullptr), 0);
+  }
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST(FramePacer, HoldsSixtyFramesASecondWithoutCatchingUpBursts) {
+  using Clock = FramePacer::Clock;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / 60;
+  FramePacer pacer(60);
+  Clock::time_point now{};
+  std::vector<Clock::time_point> shown;
+  // Instant frames: shown exactly one period apart.
+  for (int i = 0; i < 5; ++i) {
+    now += pacer.DelayAt(now);
+    shown.push_back(now);
+  }
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], period);
+
+  // Two slow frames (50 ms each), then instant ones: no burst to make up the lost time.
+  now += std::chrono::milliseconds(50);
+  EXPECT_EQ(pacer.DelayAt(now), Clock::duration::zero());
+  now += std::chrono::milliseconds(50);
+  EXPECT_EQ(pacer.DelayAt(now), Clock::duration::zero());
+  const Clock::time_point slowEnd = now;
+  now += pacer.DelayAt(now);
+  EXPECT_EQ(now - slowEnd, period);
+  const Clock::time_point next = now;
+  now += pacer.DelayAt(now);
+  EXPECT_EQ(now - next, period);
+}
+
+}  // namespace
