@@ -477,9 +477,9 @@ void ComposePosition(int position, PatternWriter& w) {
     case 20: {  // climax: toms on the shake rows 1-3, a stab run on rows 44-50
       Drums(w, Beat::kDrive);
       w.Hit(0, kChCrash, kC4, kInCrash, position == 18 ? 44 : 36);
-      Toms(w, {1, 2, 3}, 44);
+      Toms(w, {1, 2, 3}, 60);
       Accent(w, 44, 42);
-      Toms(w, {45, 46, 47, 48, 49, 50}, 42);
+      Toms(w, {45, 46, 47, 48, 49, 50}, 54);
       w.Hit(44, kChSnare, kC4, kInSnare, 54);
       w.Hit(50, kChSnare, kC4, kInSnare, 54);
       Bass(w, kProgClimax, BassLine::kDrive, 52);
@@ -491,7 +491,7 @@ void ComposePosition(int position, PatternWriter& w) {
     case 21:  // shake rows 1-3, then every row of the second half: the build
       Drums(w, Beat::kDrive, 0, 32);
       w.Hit(0, kChCrash, kC4, kInCrash, 36);
-      Toms(w, {1, 2, 3}, 44);
+      Toms(w, {1, 2, 3}, 60);
       for (int row = 32; row < kRows; row += 4) w.Hit(row, kChKick, kC4, kInKick, 60);
       SnareRoll(w, 32, 64, 20, 58);
       Toms(w, {58, 59, 60, 61, 62, 63}, 46);

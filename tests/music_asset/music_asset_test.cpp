@@ -1,0 +1,314 @@
+// The generated song and the XM writer, checked through libopenmpt and the music player.
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/music_player.h"
+#include "tools/assetgen/song.h"
+#include "tools/assetgen/synth.h"
+#include "tools/assetgen/xm_writer.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr uint8_t kA4 = 58;  // XM note: octave * 12 + semitone + 1
+
+void CollectLog(const char* message, void* user) {
+  static_cast<std::vector<std::string>*>(user)->push_back(message);
+}
+
+// A module loaded from bytes with every libopenmpt log line collected.
+struct LoadedModule {
+  openmpt_module* module = nullptr;
+  std::vector<std::string> log;
+
+  explicit LoadedModule(const std::vector<uint8_t>& bytes) {
+    module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), CollectLog, &log,
+                                                openmpt_error_func_ignore, nullptr, nullptr, nullptr,
+                                                nullptr);
+  }
+  ~LoadedModule() {
+    if (module) openmpt_module_destroy(module);
+  }
+  std::string Warnings() const {
+    std::string all;
+    for (const std::string& line : log) all += line + "\n";
+    const char* meta = openmpt_module_get_metadata(module, "warnings");
+    all += meta;
+    openmpt_free_string(meta);
+    return all;
+  }
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Song-wide figures from one float render of music.xm as written by WriteSong.
+struct SongRender {
+  std::string folder;
+  std::vector<uint8_t> bytes;
+  double peak = 0.0;
+  double longestSilence = 0.0;        // seconds below -60 dBFS before order 28, row 62
+  std::vector<double> rowEnergy;      // mean square per order * 64 + row
+  std::vector<double> orderEnergy;    // mean square per order
+};
+
+SongRender* song = nullptr;
+
+class SongTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    song = new SongRender;
+    song->folder = (std::filesystem::temp_directory_path() / ("music_asset_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(song->folder);
+    ASSERT_EQ(WriteSong(song->folder), 1);
+    song->bytes = ReadFile(song->folder + "/music.xm");
+    LoadedModule m(song->bytes);
+    ASSERT_NE(m.module, nullptr);
+
+    std::vector<double> rowSum(29 * 64, 0.0), rowFrames(29 * 64, 0.0);
+    std::vector<float> left(256), right(256);
+    long silentRun = 0, longest = 0;
+    bool ended = false;
+    for (;;) {
+      const int order = openmpt_module_get_current_order(m.module);
+      const int row = openmpt_module_get_current_row(m.module);
+      const size_t got = openmpt_module_read_float_stereo(m.module, kRate, 256, left.data(), right.data());
+      if (got == 0) break;
+      ended = ended || (order == 28 && row >= 62);
+      for (size_t i = 0; i < got; ++i) {
+        const double level = std::fmax(std::fabs(left[i]), std::fabs(right[i]));
+        song->peak = std::fmax(song->peak, level);
+        if (order >= 0 && order < 29) {
+          rowSum[order * 64 + row] += 0.5 * (left[i] * left[i] + right[i] * right[i]);
+          rowFrames[order * 64 + row] += 1.0;
+        }
+        silentRun = level < 0.001 ? silentRun + 1 : 0;
+        if (!ended) longest = std::max(longest, silentRun);
+      }
+    }
+    song->longestSilence = static_cast<double>(longest) / kRate;
+    song->rowEnergy.resize(29 * 64);
+    song->orderEnergy.assign(29, 0.0);
+    for (int o = 0; o < 29; ++o) {
+      double sum = 0.0, frames = 0.0;
+      for (int r = 0; r < 64; ++r) {
+        const int k = o * 64 + r;
+        song->rowEnergy[k] = rowFrames[k] > 0 ? rowSum[k] / rowFrames[k] : 0.0;
+        sum += rowSum[k];
+        frames += rowFrames[k];
+      }
+      song->orderEnergy[o] = frames > 0 ? sum / frames : 0.0;
+    }
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(song->folder);
+    delete song;
+    song = nullptr;
+  }
+};
+
+TEST_F(SongTest, LoadsCleanlyWithTheDemoLayout) {
+  LoadedModule m(song->bytes);
+  ASSERT_NE(m.module, nullptr);
+  EXPECT_EQ(m.Warnings(), "");
+  EXPECT_GE(openmpt_module_get_num_channels(m.module), 8);
+  ASSERT_EQ(openmpt_module_get_num_orders(m.module), 29);
+  for (int order = 0; order < 29; ++order) {
+    const int pattern = openmpt_module_get_order_pattern(m.module, order);
+    EXPECT_EQ(openmpt_module_get_pattern_num_rows(m.module, pattern), 64) << "order " << order;
+  }
+  const double seconds = openmpt_module_get_duration_seconds(m.module);
+  EXPECT_GE(seconds, 180.0);
+  EXPECT_LE(seconds, 240.0);
+}
+
+TEST_F(SongTest, NeverClipsAndNeverFallsSilent) {
+  EXPECT_LT(song->peak, 1.0);
+  EXPECT_GT(song->peak, 0.1);  // a song mixed far too quietly is a fault too
+  EXPECT_LT(song->longestSilence, 1.0);
+}
+
+// The flash rows carry hits: each is clearly louder than its position's average.
+TEST_F(SongTest, FlashRowsAreAccented) {
+  const int rows[][2] = {{10, 0}, {10, 6}, {11, 48}, {11, 53}, {11, 55}, {11, 61}, {14, 0}};
+  for (const auto& r : rows) {
+    const double gain = 10.0 * std::log10(song->rowEnergy[r[0] * 64 + r[1]] / song->orderEnergy[r[0]]);
+    EXPECT_GT(gain, 2.0) << "order " << r[0] << " row " << r[1];
+  }
+}
+
+// The intro is quiet next to the groove that follows it, and the ending fades out.
+TEST_F(SongTest, QuietIntroAndFadingEnd) {
+  const double intro = song->orderEnergy[0] + song->orderEnergy[1];
+  EXPECT_LT(10.0 * std::log10(intro / 2.0 / song->orderEnergy[2]), -6.0);
+  EXPECT_LT(10.0 * std::log10(song->rowEnergy[28 * 64 + 61] / song->orderEnergy[27]), -12.0);
+}
+
+TEST_F(SongTest, SameBytesEveryTime) {
+  EXPECT_EQ(WriteXm(ComposeSong()), song->bytes);
+}
+
+// Through the demo's own player, offline: the positions it reports cover every order with
+// 64 rows each, and the song's time reaches 3 to 4 minutes.
+TEST_F(SongTest, PlaysThroughTheMusicPlayer) {
+  MusicPlayer player;
+  ASSERT_EQ(player.InitOffline(22050), 1);
+  ASSERT_EQ(player.Load((song->folder + "/music.xm").c_str()), 1);
+  player.Play();
+  std::vector<int16_t> buffer(2 * 1024);
+  std::vector<int> maxRow(29, -1);
+  int lastTime = 0;
+  while (player.Render(buffer.data(), 1024) > 0) {
+    const int order = player.Order();
+    if (order >= 0 && order < 29) maxRow[order] = std::max(maxRow[order], player.Row());
+    lastTime = player.TimeMs();
+  }
+  for (int order = 0; order < 29; ++order) EXPECT_EQ(maxRow[order], 63) << "order " << order;
+  EXPECT_GE(lastTime, 180000);
+  EXPECT_LE(lastTime, 240000);
+}
+
+// --- XM writer ---------------------------------------------------------------------------
+
+XmSample SineSample(double toneHz, double rate, bool sixteenBit) {
+  SynthSample synth;
+  synth.rate = rate;
+  synth.toneHz = toneHz;
+  const int length = static_cast<int>(rate);  // 1 s, a whole number of cycles for whole tones
+  for (int i = 0; i < length; ++i) {
+    synth.data.push_back(static_cast<int16_t>(std::lround(24000.0 * std::sin(6.283185307179586 * toneHz * i / rate))));
+  }
+  XmSample s;
+  s.name = "sine";
+  s.data = synth.data;
+  s.sixteenBit = sixteenBit;
+  s.loop = XmLoop::kForward;
+  s.loopStart = 0;
+  s.loopLength = length;
+  XmTuning(synth, &s.relativeNote, &s.finetune);
+  return s;
+}
+
+// Two patterns of different lengths, one instrument with an envelope and one without samples.
+XmModule TinyModule() {
+  XmModule m;
+  m.name = "tiny";
+  m.channels = 2;
+  m.speed = 3;
+  m.bpm = 150;
+  m.orders = {0, 1, 0};
+  m.patterns.emplace_back(16, 2);
+  m.patterns.emplace_back(32, 2);
+  m.patterns[0].At(0, 0) = {kA4, 1, 0x30, 0x0C, 0x20};  // every field: stored unpacked
+  m.patterns[0].At(4, 1) = {kXmKeyOff, 0, 0, 0, 0};
+  m.patterns[1].At(31, 1) = {0, 0, 0, 0x0F, 0x04};
+  XmInstrument tone;
+  tone.name = "tone";
+  tone.samples.push_back(SineSample(300.0, 22050.0, true));
+  tone.volumeEnvelope.points = {{0, 64}, {10, 40}, {30, 20}};
+  tone.volumeEnvelope.sustain = 1;
+  tone.fadeout = 0x400;
+  m.instruments.push_back(tone);
+  XmInstrument empty;
+  empty.name = "empty";
+  m.instruments.push_back(empty);
+  return m;
+}
+
+std::string Command(openmpt_module* m, int pattern, int row, int channel, int command) {
+  const char* text = openmpt_module_format_pattern_row_channel_command(m, pattern, row, channel, command);
+  std::string s = text;
+  openmpt_free_string(text);
+  return s;
+}
+
+TEST(XmWriterTest, TinyModuleRoundTrips) {
+  const std::vector<uint8_t> bytes = WriteXm(TinyModule());
+  ASSERT_FALSE(bytes.empty());
+  LoadedModule m(bytes);
+  ASSERT_NE(m.module, nullptr);
+  EXPECT_EQ(m.Warnings(), "");
+  EXPECT_EQ(openmpt_module_get_num_channels(m.module), 2);
+  ASSERT_EQ(openmpt_module_get_num_orders(m.module), 3);
+  EXPECT_EQ(openmpt_module_get_order_pattern(m.module, 2), 0);
+  EXPECT_EQ(openmpt_module_get_pattern_num_rows(m.module, 0), 16);
+  EXPECT_EQ(openmpt_module_get_pattern_num_rows(m.module, 1), 32);
+  EXPECT_EQ(openmpt_module_get_num_instruments(m.module), 2);
+  EXPECT_EQ(openmpt_module_get_num_samples(m.module), 1);
+  const char* name = openmpt_module_get_instrument_name(m.module, 0);
+  EXPECT_STREQ(name, "tone");
+  openmpt_free_string(name);
+
+  const int note = openmpt_module_get_pattern_row_channel_command(m.module, 0, 0, 0, OPENMPT_MODULE_COMMAND_NOTE);
+  EXPECT_GT(note, 0);
+  EXPECT_EQ(openmpt_module_get_pattern_row_channel_command(m.module, 0, 1, 0, OPENMPT_MODULE_COMMAND_NOTE), 0);
+  EXPECT_EQ(openmpt_module_get_pattern_row_channel_command(m.module, 0, 0, 0, OPENMPT_MODULE_COMMAND_INSTRUMENT), 1);
+  EXPECT_EQ(openmpt_module_get_pattern_row_channel_command(m.module, 0, 0, 0, OPENMPT_MODULE_COMMAND_VOLUME), 0x20);
+  EXPECT_EQ(openmpt_module_get_pattern_row_channel_command(m.module, 0, 0, 0, OPENMPT_MODULE_COMMAND_PARAMETER), 0x20);
+  EXPECT_EQ(Command(m.module, 0, 4, 1, OPENMPT_MODULE_COMMAND_NOTE), "===");
+  EXPECT_EQ(openmpt_module_get_pattern_row_channel_command(m.module, 1, 31, 1, OPENMPT_MODULE_COMMAND_PARAMETER), 4);
+  // Rows of 3 ticks of 2.5 / 150 s, until the F04 on the last row of pattern 1 makes them
+  // 4 ticks: 47 rows of 0.05 s and 17 of 0.0667 s.
+  EXPECT_NEAR(openmpt_module_get_duration_seconds(m.module), 47 * 0.05 + 17 * 0.2 / 3.0, 0.001);
+}
+
+// A played A-4 must sound at 440 Hz whatever the sample's rate and tone: this holds only when
+// the tuning, the signed header bytes and the delta-coded data are all right.
+TEST(XmWriterTest, NotesSoundAtTheirPitch) {
+  struct Case {
+    double tone, rate;
+    bool sixteenBit;
+  };
+  const Case cases[] = {{300.0, 22050.0, true}, {300.0, 22050.0, false}, {131.0, 44100.0, true}, {880.0, 16000.0, false}};
+  for (const Case& c : cases) {
+    XmModule m = TinyModule();
+    m.orders = {0};
+    m.instruments[0].samples[0] = SineSample(c.tone, c.rate, c.sixteenBit);
+    m.instruments[0].volumeEnvelope = XmEnvelope();
+    LoadedModule loaded(WriteXm(m));
+    ASSERT_NE(loaded.module, nullptr);
+    std::vector<float> left(kRate / 2), right(kRate / 2);
+    ASSERT_EQ(openmpt_module_read_float_stereo(loaded.module, kRate, left.size(), left.data(), right.data()), left.size());
+    int crossings = 0;
+    const int from = kRate / 10, to = kRate / 10 + kRate / 4;  // 0.25 s past the attack
+    for (int i = from; i < to; ++i) crossings += left[i - 1] < 0.0f && left[i] >= 0.0f;
+    EXPECT_NEAR(crossings * 4.0, 440.0, 8.0) << c.tone << " Hz at " << c.rate << (c.sixteenBit ? " 16-bit" : " 8-bit");
+  }
+}
+
+TEST(XmWriterTest, RejectsModulesOutsideTheFormat) {
+  struct Case {
+    const char* what;
+    void (*breakIt)(XmModule&);
+  };
+  const Case cases[] = {
+      {"no orders", [](XmModule& m) { m.orders.clear(); }},
+      {"order names a missing pattern", [](XmModule& m) { m.orders.push_back(2); }},
+      {"33 channels", [](XmModule& m) { m.channels = 33; }},
+      {"pattern cells do not match the channels", [](XmModule& m) { m.patterns[1].cells.pop_back(); }},
+      {"note above key off", [](XmModule& m) { m.patterns[0].At(2, 0).note = 98; }},
+      {"13 envelope points", [](XmModule& m) { m.instruments[0].volumeEnvelope.points.resize(13); }},
+      {"sustain past the points", [](XmModule& m) { m.instruments[0].volumeEnvelope.sustain = 3; }},
+      {"loop past the data", [](XmModule& m) { m.instruments[0].samples[0].loopLength += 1; }},
+      {"note maps to a missing sample", [](XmModule& m) { m.instruments[0].noteSample[40] = 1; }},
+      {"BPM 31", [](XmModule& m) { m.bpm = 31; }},
+  };
+  for (const Case& c : cases) {
+    XmModule m = TinyModule();
+    c.breakIt(m);
+    EXPECT_TRUE(WriteXm(m).empty()) << c.what;
+  }
+  EXPECT_EQ(SaveXm(TinyModule(), "/nonexistent-folder/tiny.xm"), 0);
+}
+
+}  // namespace
