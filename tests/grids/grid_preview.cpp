@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   write("grid_plane_level.png");
   std::printf("TracePlane %.1f us, DrawPlane %.1f us\n",
               MicrosecondsPerCall([&] { grid->TracePlane(3.0f, 0.2f); }),
-              MicrosecondsPerCall([&] { grid->DrawPlane(front.data(), back.data(), frame.data(), 1); }));
+              MicrosecondsPerCall(
+                  [&] { grid->DrawPlane(front.data(), back.data(), frame.data(), 1); }));
 
   grid->TraceTunnel(3.0f, 0.5f);
   grid->DrawTunnel(front.data(), frame.data(), 0);
