@@ -1,22 +1,196 @@
 // MetaballScene: scene 6, metaballs or the bump sphere by music row, in space.
 #include "isosurface/metaball_scene.h"
 
-MetaballScene::MetaballScene(FrameSurface& surface) : display(surface) {}
+#include <cstring>
+#include <new>
 
-MetaballScene::~MetaballScene() {}
+#include "framework/numeric.h"
+#include "raster/random.h"
 
-int MetaballScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
-                        uint8_t* sceneIndex, int* transitionWord) {
-  // Drawing: view choice by order and row (sphere or blob, with its shakes), camera,
-  // sky and floor traces, mesh; sky, floor and mesh drawn; text overlay from order 22;
-  // noise lines.
+namespace {
+
+struct PictureFile {
+  const char* path;
+  int width, height;  // the size the scene reads the picture with
+};
+
+constexpr PictureFile kPictureFiles[MetaballScene::kPictureCount] = {
+    {"data/sky.bmp", 256, 256},  {"data/space.bmp", 256, 256}, {"data/sphere.bmp", 256, 256},
+    {"data/txt.bmp", 300, 220},  {"data/txt2.bmp", 300, 220},  {"data/txt3.bmp", 160, 220},
+    {"data/txt4.bmp", 300, 220}, {"data/txt5.bmp", 300, 220},
+};
+
+constexpr int kSkyPicture = 0;
+constexpr int kFloorPicture = 1;
+constexpr int kMeshPicture = 2;
+constexpr int kNarrowText = 5;  // the 160-pixel-wide text, added along the top
+
+constexpr int kBlendAdd = 2;
+constexpr int kBlendAverage = 8;
+constexpr int kNoiseLines = 8;
+
+}  // namespace
+
+int MetaballScene::textCountdown = 1;
+int MetaballScene::textChoice = 3;
+
+MetaballScene::MetaballScene(FrameSurface& surface) : display(surface) {
+  for (int i = 0; i < kPictureCount; ++i) pictures[i].Load(kPictureFiles[i].path);
+  metaballs.SetBallCount(3);
+  sphere = new (std::nothrow) BumpSphere;
+  if (sphere) {
+    sphere->radius = 80.0f;
+    sphere->rings = 16;
+    sphere->segments = 18;
+    sphere->Build();
+  }
+  if (!Picture(kMeshPicture)) renderer.mode = FillFlat;
+}
+
+MetaballScene::~MetaballScene() {
+  if (sphere) {
+    sphere->Release();
+    delete sphere;
+  }
+  for (Bitmap& picture : pictures) picture.Release();
+}
+
+uint32_t* MetaballScene::Picture(int i) const {
+  const Bitmap& p = pictures[i];
+  if (!p.pixels || p.width != kPictureFiles[i].width || p.height != kPictureFiles[i].height)
+    return nullptr;
+  return p.pixels;
+}
+
+int MetaballScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* sceneIndex,
+                        int* transitionWord) {
+  const float t = static_cast<float>(ticks) * 0.005f;
+  const float spin = 3.0f * t;
+
+  // View: from order 25, row 48 the rows alternate (sphere on even rows) without shakes.
+  const bool alternating = order == 25 && row >= 48;
+  const bool sphereView = alternating ? row % 2 == 0 : row >= 32;
+  if (sphereView) {
+    PlaceSphereView(row, order, !alternating, t, spin);
+  } else {
+    PlaceBlobView(row, order, !alternating, t, spin);
+  }
+
+  uint32_t* dst = display.Pixels();
+  const uint32_t* sky = Picture(kSkyPicture);
+  if (sky) {
+    skyGrid.DrawSky(sky, dst);
+  } else {
+    std::memset(dst, 0, kFrameBytes);
+  }
+  if (const uint32_t* floor = Picture(kFloorPicture)) floorGrid.DrawFloor(floor, dst);
+
+  // The two meshes list their triangles with opposite winding.
+  renderer.SetRenderTarget(dst, Picture(kMeshPicture));
+  if (sphereView) {
+    renderer.viewDir = Vec3{0.0f, 0.0f, -1.0f};
+    if (sphere && sphere->positions) {
+      renderer.DrawTriangles(camera, sphere->positions, sphere->vertexNormals, sphere->triangles,
+                             sphere->triangleCount);
+    }
+  } else {
+    renderer.viewDir = Vec3{0.0f, 0.0f, 1.0f};
+    renderer.DrawTriangles(camera, metaballs.positions, metaballs.normals, metaballs.triangles,
+                           metaballs.triangleCount);
+  }
+
+  overlay.target = dst;
+  overlay.second = dst;
+  DrawTextOverlay(order);
+
+  // Noise lines: a burst of 20 ticks every 320.
+  const int k = RoundNearest(10.0f * t);
+  const int amount = k % 16 == 0 ? DemoRand() % 32 : 0;
+  overlay.Filter(amount, kNoiseLines);
 
   // Timeline.
   if (order == 18 && row == 8) {
-    *transitionWord ^= 0x1000;  // ends the fade in from white scene 5 started
+    *transitionWord ^= 0x1000;  // every frame of the row; the first ends scene 5's white fade
   } else if (order >= 26) {
-    *transitionWord = 0x1101;
+    *transitionWord = 0x1101;  // fade in from white for scene 7
     *sceneIndex = 7;
   }
   return 1;
+}
+
+void MetaballScene::PlaceSphereView(int row, int order, bool shake, float t, float spin) {
+  camera.focal = 160.0f;
+  camera.eye = Vec3{-300.0f * TableSin(spin), 120.0f, -400.0f * TableCos(spin)};
+  camera.roll = 0.0f;
+  if (shake) {
+    int range = 0;
+    if (order <= 20 && row >= 44 && row <= 50) {
+      range = 40;
+    } else if (order == 21 && row <= 64) {
+      range = 30;
+    }
+    if (range) {
+      camera.eye.x += static_cast<float>(DemoRand() % range);
+      camera.eye.y += static_cast<float>(DemoRand() % range);
+      camera.eye.z += static_cast<float>(DemoRand() % range);
+    }
+  }
+  UpdateCamera(camera);
+  skyGrid.TraceSky(camera);
+  floorGrid.TraceFloor(camera);
+
+  if (!sphere) return;
+  // Ball 0's path shifted by (-20, -20, -20).
+  sphere->pose.position = Vec3{TableSin(spin - 20.0f) * 30.0f + 50.0f, TableCos(spin) * 10.0f + 30.0f,
+                               TableCos(spin + 80.0f) * 20.0f + 45.0f};
+  sphere->Animate(camera, 15.0f * t);
+}
+
+void MetaballScene::PlaceBlobView(int row, int order, bool shake, float t, float spin) {
+  camera.focal = 320.0f;
+  camera.eye = Vec3{300.0f * TableSin(spin), 120.0f, 400.0f * TableCos(spin)};
+  camera.roll = TableCos(2.0f * t);
+  if (shake && order <= 21 && row >= 1 && row <= 3) {
+    camera.eye.x += static_cast<float>(DemoRand() % 20);
+    camera.eye.y += static_cast<float>(DemoRand() % 20);
+    camera.eye.z += static_cast<float>(DemoRand() % 20);
+  }
+  UpdateCamera(camera);
+  skyGrid.TraceSky(camera);
+  floorGrid.TraceFloor(camera);
+
+  ballX[0] = TableSin(spin - 20.0f) * 30.0f + 70.0f;
+  ballY[0] = TableCos(spin) * 10.0f + 50.0f;
+  ballZ[0] = TableCos(spin + 80.0f) * 20.0f + 65.0f;
+  ballX[1] = TableCos(spin + 40.0f) * 30.0f + 70.0f;
+  ballY[1] = TableSin(spin) * 15.0f + 40.0f;
+  ballZ[1] = TableSin(spin + 10.0f) * 20.0f + 55.0f;
+  ballX[2] = TableSin(spin) * 30.0f + 70.0f;
+  ballY[2] = TableCos(spin) * 15.0f + 30.0f;
+  ballZ[2] = TableCos(spin - 60.0f) * 20.0f + 45.0f;
+  for (int i = 0; i < 3; ++i) metaballs.SetBall(i, ballX[i], ballY[i], ballZ[i], 60.0f);
+  metaballs.Polygonise(camera);
+}
+
+void MetaballScene::DrawTextOverlay(int order) {
+  if (order <= 21) {
+    overlay.source = nullptr;
+    return;
+  }
+  textCountdown -= 1;
+  if (textCountdown <= 0) {
+    textCountdown = DemoRand() % 10;
+    textChoice = DemoRand() % 5 + 3;
+    overlay.source = Picture(textChoice);
+  }
+  // The position is drawn anew every frame (the text trembles) even when there is no picture.
+  if (textChoice == kNarrowText) {
+    // Past column 319 the blit carries on at the left of the next row, at most row 225.
+    const int x = DemoRand() % 160 + 5;
+    if (overlay.source) overlay.Blit(x, 5, 0, kBlendAdd, 0, 160, 220);
+  } else {
+    const int x = DemoRand() % 5 + 5;
+    const int y = DemoRand() % 5 + 5;
+    if (overlay.source) overlay.Blit(x, y, 0, kBlendAverage, 0, 300, 220);
+  }
 }
