@@ -5,9 +5,9 @@
 #include <cstdio>
 
 XmPattern::XmPattern(int rowCount, int channels)
-    : rows(rowCount), cells(static_cast<size_t>(rowCount > 0 ? rowCount : 0) *
-                            static_cast<size_t>(channels > 0 ? channels : 0)),
-      channelCount(channels) {}
+    : rows(rowCount),
+      channelCount(channels),
+      cells(static_cast<size_t>(rowCount > 0 ? rowCount : 0) * static_cast<size_t>(channels > 0 ? channels : 0)) {}
 
 namespace {
 

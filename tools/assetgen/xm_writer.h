@@ -29,14 +29,13 @@ struct XmCell {
 
 // A pattern of rows x channels cells, row-major; the channel count is the module's.
 struct XmPattern {
-  int rows = 64;
-  std::vector<XmCell> cells;
-
-  XmPattern(int rowCount, int channels);
+  XmPattern(int rowCount, int channels);  // all cells empty
   XmCell& At(int row, int channel) { return cells[row * channelCount + channel]; }
   const XmCell& At(int row, int channel) const { return cells[row * channelCount + channel]; }
 
+  int rows;
   int channelCount;
+  std::vector<XmCell> cells;
 };
 
 // Envelope of up to 12 points (tick, value 0..64); point indices -1 = unused.
