@@ -134,15 +134,3 @@ Model MakeMorphShape(int k) {
   m.objects.push_back(std::move(shape));
   return m;
 }
-
-double SignedVolume(const ModelObject& object) {
-  double sum = 0;
-  for (const auto& f : object.faces) {
-    const ModelVertex& a = object.vertices[f[0]];
-    const ModelVertex& b = object.vertices[f[1]];
-    const ModelVertex& c = object.vertices[f[2]];
-    V3 p = {a.x, a.y, a.z}, q = {b.x, b.y, b.z}, r = {c.x, c.y, c.z};
-    sum += Dot(p, Cross(q, r));
-  }
-  return sum / 6.0;
-}

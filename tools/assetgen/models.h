@@ -19,6 +19,3 @@ constexpr float kMorphCentre[3] = {-0.046f, -0.060f, -2.235f};
 
 Model MakeSculpture();
 Model MakeMorphShape(int k);
-
-// Signed volume of a closed triangle mesh (positive when faces wind outwards).
-double SignedVolume(const ModelObject& object);

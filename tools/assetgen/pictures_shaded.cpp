@@ -166,11 +166,16 @@ Canvas PaintFace(int variant) {
 
 namespace {
 
-// Lines drawn sharp, then a blurred copy added for glow.
+// Lines drawn sharp, then a blurred copy added for glow; the faint end of the glow is cut
+// so that the ground stays exactly black.
 void Glowify(Canvas& c, float strength) {
   Canvas halo = c;
   BlurCanvas(halo, 6, false);
-  for (size_t i = 0; i < c.px.size(); ++i) c.px[i] = c.px[i] + halo.px[i] * strength;
+  auto cut = [](float v) { return std::max(0.0f, v - 0.012f); };
+  for (size_t i = 0; i < c.px.size(); ++i) {
+    Rgb h = halo.px[i] * strength;
+    c.px[i] = c.px[i] + Rgb{cut(h.r), cut(h.g), cut(h.b)};
+  }
 }
 
 void PolyLine(Canvas& c, const std::vector<float>& xy, bool closed, float half, Rgb col) {

@@ -162,13 +162,16 @@ Canvas PaintCaption(const FontSet& f, int variant) {
     Paint(c, m, x, y, Vertical(Hex(0xf0f4ff), Hex(0x90a8e0), y, y + m.height));
     return c;
   }
-  // The burst variant: the colour planes torn apart, slices shifted, scan lines.
+  // The burst variant: the colour planes torn apart, slices shifted, scan lines, over a
+  // thicker, brighter cut of the letters.
+  m = Dilate(m, 1);
   for (int py = 0; py < 37; ++py) {
     int slice = int(Hash(uint32_t(py / 4), 0u, 71u) % 7) - 3;
     for (int px = 0; px < 240; ++px) {
       float r = m.Get(px - x - 3 - slice, py - y), g = m.Get(px - x - slice, py - y), b = m.Get(px - x + 3 - slice, py - y);
-      float scan = (py & 1) ? 0.7f : 1.0f;
-      c.At(px, py) = Rgb{r, g * 0.9f + 0.1f * r, b} * scan;
+      float scan = (py & 1) ? 0.75f : 1.0f;
+      float lit = std::max(r, std::max(g, b));
+      c.At(px, py) = Rgb{r * 1.0f + 0.25f * lit, g * 0.9f + 0.3f * lit, b + 0.3f * lit} * scan;
     }
   }
   return c;

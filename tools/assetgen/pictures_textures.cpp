@@ -30,40 +30,49 @@ Canvas PaintField(int index) {
       float grain = TileFbm(fx, fy, 32, 8, 4, 11u + uint32_t(index)) - 0.5f;
       Rgb col;
       if (index == 2) {
-        // Floor: bevelled panels of 32 texels, one in four a glowing light plate.
-        int tx = x / 32, ty = y / 32;
-        float lx = float(x % 32), ly = float(y % 32);
-        float edge = std::min(std::min(lx, ly), std::min(31 - lx, 31 - ly));
-        bool light = Hash(uint32_t(tx), uint32_t(ty), 5u) % 4 == 0;
-        float g = 0.14f + 0.05f * grain, b = 0.42f + 0.08f * grain;
+        // Floor: bevelled panels of 16 texels, one in five a glowing light plate. The mapper
+        // magnifies the rows (sideways) strongly and centres the view on row 0, so the
+        // panels are small and row 0 runs through a panel's middle.
+        int sx = x, sy = (y + 8) & 255;
+        int tx = sx / 16, ty = sy / 16;
+        float lx = float(sx % 16), ly = float(sy % 16);
+        float edge = std::min(std::min(lx, ly), std::min(15 - lx, 15 - ly));
+        bool light = Hash(uint32_t(tx), uint32_t(ty), 5u) % 5 == 0;
+        float g = 0.16f + 0.05f * grain, b = 0.46f + 0.1f * grain;
         if (edge < 1.0f) {
-          g = 0.02f;
-          b = 0.06f;  // groove
-        } else if (edge < 3.0f) {
-          bool lit = lx < ly ? lx < 31 - ly : ly < 31 - lx;  // top and left bevels catch the light
-          g += lit ? 0.18f : -0.08f;
-          b += lit ? 0.30f : -0.18f;
-        } else if (light && edge > 7.0f) {
-          float glow = Smooth(7.0f, 11.0f, edge);
-          g = g + (0.85f - g) * glow;
+          g = 0.03f;
+          b = 0.10f;  // groove
+        } else if (edge < 2.0f) {
+          bool lit = lx < ly ? lx < 15 - ly : ly < 15 - lx;  // top and left bevels catch the light
+          g += lit ? 0.16f : -0.08f;
+          b += lit ? 0.28f : -0.2f;
+        } else if (light) {
+          float glow = Smooth(2.0f, 5.0f, edge);
+          g = g + (0.8f - g) * glow;
           b = b + (1.0f - b) * glow;
-        } else if (edge > 5.0f && edge < 6.0f) {
-          g += 0.1f;
-          b += 0.14f;  // inner rim
+        } else if (edge >= 4.0f && edge < 5.0f) {
+          g += 0.08f;
+          b += 0.12f;  // inner rim
         }
         col = GB(g, b);
       } else if (index == 1) {
-        // Ceiling: a basket weave of rounded teal strips, 32 texels per cell.
-        int cx = x / 32, cy = y / 32;
-        bool horizontal = ((cx + cy) & 1) == 0;
-        float across = horizontal ? float(y % 16) : float(x % 16);
-        float along = horizontal ? float(x % 32) : float(y % 32);
-        float round = std::sin((across + 0.5f) / 16.0f * kPi);     // strip cross-section
-        float dip = 0.75f + 0.25f * std::sin((along + 0.5f) / 32.0f * kPi);  // passes under
-        float shade = round * dip;
-        float g = 0.05f + 0.55f * shade + 0.06f * grain;
-        float b = 0.10f + 0.40f * shade * shade + 0.05f * grain;
-        if (across < 1.0f || across > 15.0f) g *= 0.3f, b *= 0.3f;
+        // Ceiling: light tubes along the flight direction every 16 rows (one overhead on
+        // row 0), broken every 64 texels so that the flight shows, over dark ribbed panels.
+        float across = GridDistance(fy - 0.5f, 16.0f);  // 0 on a tube's axis
+        float tube = Smooth(3.2f, 0.5f, across);
+        bool gap = (x % 64) < 6;
+        float g = 0.05f + 0.05f * grain, b = 0.14f + 0.08f * grain;
+        float rib = 0.5f + 0.5f * std::cos(fx / 8.0f * kPi);
+        g += 0.06f * rib;
+        b += 0.08f * rib;
+        if (!gap) {
+          g += 0.85f * tube;
+          b += 0.45f * tube;
+        } else if (across < 2.5f) {
+          g = 0.02f;
+          b = 0.06f;  // socket between tubes
+        }
+        if (across > 6.5f && across < 7.5f) g *= 0.5f, b *= 0.5f;  // panel seams
         col = GB(g, b);
       } else {
         // Tunnel: ribbed segments of 64 texels along the tunnel, rivets, signal lamps.
@@ -163,7 +172,7 @@ Canvas PaintRotoTile(const FontSet& f) {
       float ring = std::min(std::fabs(d1 - 16), std::fabs(d2 - 16));
       float line = Smooth(5.0f, 3.5f, ring);
       float inner = Smooth(2.2f, 1.0f, ring);
-      float hue = (float(x) + float(y)) / 512.0f;
+      float hue = (float(x) + float(y)) / 256.0f;  // one period per tile in both directions
       Rgb bg = Lerp(Hex(0x2a0838), Hex(0x08204a), 0.5f + 0.5f * std::sin(hue * 2 * kPi));
       Rgb fg = Lerp(Hex(0xff7a30), Hex(0xffd040), 0.5f + 0.5f * std::sin(hue * 2 * kPi + 1.5f));
       Rgb col = Lerp(bg, fg, line);

@@ -1,0 +1,257 @@
+// The generated asset pack: every file the scenes read exists at its size, tiles where it is
+// tiled, keeps black where it is blitted, the models read with the project's 3DS reader
+// and face the camera the way the scenes place them, and two runs write the same bytes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine3d/camera.h"
+#include "engine3d/math3d.h"
+#include "engine3d/mesh.h"
+#include "engine3d/morph_mesh.h"
+#include "framework/bitmap.h"
+#include "tools/assetgen/asset_pack.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Expected {
+  const char* name;
+  int width, height;
+};
+
+// The files the scenes load, with the sizes they read them at.
+const Expected kPictures[] = {
+    {"team", 320, 240},    {"tessarin", 320, 240}, {"title1", 240, 37},   {"title2", 240, 37},
+    {"title3", 240, 37},   {"field1", 256, 256},   {"field2", 256, 256},  {"field3", 256, 256},
+    {"space", 256, 256},   {"sky", 256, 256},      {"imgdist", 256, 256}, {"sphere", 256, 256},
+    {"sphere2", 256, 256}, {"pim1", 100, 90},      {"pim2", 100, 90},     {"ux1", 100, 90},
+    {"ux2", 100, 90},      {"wertal1", 100, 90},   {"wertal2", 100, 90},  {"prg", 120, 240},
+    {"tipo1", 80, 40},     {"tipo2", 80, 40},      {"tipo3", 80, 40},     {"tipo4", 80, 40},
+    {"tipo5", 80, 40},     {"tipo6", 80, 40},      {"tipo7", 80, 40},     {"tipo8", 80, 40},
+    {"tipo9", 80, 40},     {"tipo10", 80, 40},     {"txt", 300, 220},     {"txt2", 300, 220},
+    {"txt3", 160, 220},    {"txt4", 300, 220},     {"txt5", 300, 220},    {"flare", 64, 64},
+    {"face", 320, 240},    {"face2", 320, 240},
+};
+
+fs::path PackDir(const char* tag) {
+  return fs::temp_directory_path() / ("tessarin_assets_" + std::to_string(getpid()) + "_" + tag);
+}
+
+class AssetPack : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    BuildTrigTables();
+    dir = PackDir("a");
+    fs::remove_all(dir);
+    written = WriteAssetPack(dir.string());
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir); }
+  void SetUp() override { ASSERT_EQ(written, 1); }
+
+  static std::string File(const std::string& name) { return (dir / "data" / name).string(); }
+  static void LoadPicture(Bitmap& b, const std::string& name) {
+    ASSERT_EQ(b.Load(File(name + ".bmp").c_str()), 1) << name;
+  }
+
+  static fs::path dir;
+  static int written;
+};
+
+fs::path AssetPack::dir;
+int AssetPack::written = 0;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int Channel(uint32_t p, int shift) { return int((p >> shift) & 255); }
+
+// Mean absolute difference of green and blue (plus red when `red`) between pixel pairs.
+double PairDifference(const Bitmap& b, int x0, int y0, int x1, int y1) {
+  uint32_t p = b.pixels[y0 * b.width + x0], q = b.pixels[y1 * b.width + x1];
+  return std::abs(Channel(p, 16) - Channel(q, 16)) + std::abs(Channel(p, 8) - Channel(q, 8)) +
+         std::abs(Channel(p, 0) - Channel(q, 0));
+}
+
+}  // namespace
+
+TEST_F(AssetPack, EveryPictureLoadsAtTheSizeItsSceneReads) {
+  for (const Expected& e : kPictures) {
+    Bitmap b;
+    LoadPicture(b, e.name);
+    EXPECT_EQ(b.width, e.width) << e.name;
+    EXPECT_EQ(b.height, e.height) << e.name;
+    // Not blank: a picture of one colour is a painter that drew nothing.
+    bool varied = false;
+    for (int i = 1; i < b.width * b.height && !varied; ++i) varied = b.pixels[i] != b.pixels[0];
+    EXPECT_TRUE(varied) << e.name;
+  }
+}
+
+TEST_F(AssetPack, TexturesTileWithoutVisibleSeams) {
+  // Across the wrap-around edge the picture changes no more than between neighbours inside.
+  struct Case {
+    const char* name;
+    bool vertical;  // the sky wraps only around the horizon
+  };
+  for (Case c : {Case{"field1", true}, Case{"field2", true}, Case{"field3", true}, Case{"space", true},
+                 Case{"imgdist", true}, Case{"sky", false}}) {
+    Bitmap b;
+    LoadPicture(b, c.name);
+    double inside = 0, seam = 0;
+    for (int i = 0; i < 256; ++i) {
+      inside += PairDifference(b, 127, i, 128, i);
+      seam += PairDifference(b, 255, i, 0, i);
+    }
+    EXPECT_LE(seam, 2.0 * inside + 256 * 6) << c.name << " left-right";
+    if (!c.vertical) continue;
+    inside = seam = 0;
+    for (int i = 0; i < 256; ++i) {
+      inside += PairDifference(b, i, 127, i, 128);
+      seam += PairDifference(b, i, 255, i, 0);
+    }
+    EXPECT_LE(seam, 2.0 * inside + 256 * 6) << c.name << " top-bottom";
+  }
+}
+
+TEST_F(AssetPack, BlittedPicturesKeepBlackAroundTheirContent) {
+  // Black is the transparent colour: the corners of every picture drawn over a scene are 0.
+  for (const char* name : {"team", "title1", "title2", "title3", "prg", "tipo1", "tipo9", "txt", "txt3",
+                           "txt5", "flare", "face", "face2", "pim1", "ux2", "wertal1"}) {
+    Bitmap b;
+    LoadPicture(b, name);
+    const int w = b.width, h = b.height;
+    for (int i : {0, w - 1, (h - 1) * w, h * w - 1}) EXPECT_EQ(b.pixels[i], 0u) << name << " pixel " << i;
+  }
+  // ... while the face itself is never black away from its eye holes (it would turn into holes).
+  Bitmap face;
+  LoadPicture(face, "face");
+  for (int y = 40; y < 210; y += 7) EXPECT_NE(face.pixels[y * 320 + 160], 0u) << "face column 160, row " << y;
+}
+
+TEST_F(AssetPack, SculptureFacesTheObjectSceneCamera) {
+  Camera camera;
+  camera.focal = 240;
+  Mesh mesh;
+  ASSERT_EQ(LoadMesh(mesh, File("data.3ds").c_str(), camera), 1);
+  ASSERT_GE(mesh.objectCount, 1);
+  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+  int faces = 0;
+  for (int k = 0; k < mesh.objectCount; ++k) {
+    const MeshObject& o = mesh.objects[k];
+    faces += o.faceCount;
+    for (int i = 0; i < o.vertexCount; ++i) {
+      const float v[3] = {o.baseVertices[i].x, o.baseVertices[i].y, o.baseVertices[i].z};
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
+    }
+  }
+  const float across = std::max(hi[0] - lo[0], std::max(hi[1] - lo[1], hi[2] - lo[2]));
+  EXPECT_GE(across, 100.0f);
+  EXPECT_LE(across, 150.0f);
+  EXPECT_GE(faces, 300);
+  EXPECT_LE(faces, 5000);
+
+  // Seen from the scene's orbit with the default facing vector (0, 0, -1), the faces drawn
+  // must be the near side: their mean depth lies in front of the culled ones.
+  camera.eye = {300, 100, 200};
+  UpdateCamera(camera);
+  UpdateMesh(mesh, camera);
+  const MeshObject& o = mesh.objects[0];
+  double drawnZ = 0, culledZ = 0;
+  int drawn = 0, culled = 0;
+  for (int f = 0; f < o.faceCount; ++f) {
+    Vec3 p0 = o.vertices[o.faces[f].i0], p1 = o.vertices[o.faces[f].i1], p2 = o.vertices[o.faces[f].i2];
+    Vec3 c;
+    Cross(c, {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, {p1.x - p2.x, p1.y - p2.y, p1.z - p2.z});
+    double z = (p0.z + p1.z + p2.z) / 3.0;
+    if (-c.z >= 0) drawnZ += z, ++drawn;
+    else culledZ += z, ++culled;
+  }
+  ASSERT_GT(drawn, 0);
+  ASSERT_GT(culled, 0);
+  EXPECT_LT(drawnZ / drawn, culledZ / culled);
+}
+
+TEST_F(AssetPack, MorphShapesShareOneGridAndLandInFrontOfTheTunnelCamera) {
+  Camera camera;
+  camera.focal = 320;
+  Mesh models[4];
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(LoadMesh(models[k], File("m" + std::to_string(k + 1) + ".3ds").c_str(), camera), 1);
+    ASSERT_GE(models[k].objectCount, 1);
+  }
+  const MeshObject& m2 = models[1].objects[0];
+  for (int k = 0; k < 4; ++k) {
+    const MeshObject& o = models[k].objects[0];
+    EXPECT_EQ(o.vertexCount, m2.vertexCount) << "m" << k + 1;
+    EXPECT_EQ(o.faceCount, m2.faceCount) << "m" << k + 1;
+    for (int f = 0; f < m2.faceCount; ++f)
+      ASSERT_LT(std::max(m2.faces[f].i0, std::max(m2.faces[f].i1, m2.faces[f].i2)), o.vertexCount);
+  }
+
+  // The tunnel scene's placement: scale by -300, camera at (320, 120, 320), the morph's pose
+  // (340, 60, -120) on top of the camera-space vertices, facing vector (0, 0, 1).
+  camera.eye = {320, 120, 320};
+  UpdateCamera(camera);
+  for (int k = 0; k < 4; ++k) {
+    MeshObject& o = models[k].objects[0];
+    for (int i = 0; i < o.vertexCount; ++i) {
+      o.baseVertices[i].x *= -300;
+      o.baseVertices[i].y *= -300;
+      o.baseVertices[i].z *= -300;
+    }
+    UpdateMesh(models[k], camera);
+    MorphMesh morph;
+    morph.sourceA = morph.sourceB = o.vertices;
+    morph.normalsA = morph.normalsB = o.normals;
+    morph.vertexCount = o.vertexCount;
+    morph.faceCount = m2.faceCount;
+    morph.faces = m2.faces;
+    ASSERT_EQ(morph.AllocateMorph(), 1);
+    morph.pose.position = {340, 60, -120};
+    morph.UpdateMorph(camera, 0);
+    double drawnZ = 0, culledZ = 0;
+    int drawn = 0, culled = 0;
+    for (int i = 0; i < morph.vertexCount; ++i) {
+      const Vec3 v = morph.vertices[i];
+      ASSERT_GT(v.z, 150.0f) << "m" << k + 1 << " vertex " << i;
+      EXPECT_LT(std::fabs(v.x * 320 / v.z), 150.0f) << "m" << k + 1 << " vertex " << i;
+      EXPECT_LT(std::fabs(v.y * 320 / v.z), 110.0f) << "m" << k + 1 << " vertex " << i;
+    }
+    for (int f = 0; f < morph.faceCount; ++f) {
+      Vec3 p0 = morph.vertices[m2.faces[f].i0], p1 = morph.vertices[m2.faces[f].i1], p2 = morph.vertices[m2.faces[f].i2];
+      Vec3 c;
+      Cross(c, {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, {p1.x - p2.x, p1.y - p2.y, p1.z - p2.z});
+      double z = (p0.z + p1.z + p2.z) / 3.0;
+      if (c.z >= 0) drawnZ += z, ++drawn;
+      else culledZ += z, ++culled;
+    }
+    ASSERT_GT(drawn, 0);
+    ASSERT_GT(culled, 0);
+    EXPECT_LT(drawnZ / drawn, culledZ / culled) << "m" << k + 1 << " draws its far side";
+  }
+}
+
+TEST_F(AssetPack, TwoRunsWriteTheSameBytes) {
+  const fs::path other = PackDir("b");
+  fs::remove_all(other);
+  ASSERT_EQ(WriteAssetPack(other.string()), 1);
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path twin = other / fs::relative(entry.path(), dir);
+    EXPECT_EQ(ReadAll(entry.path()), ReadAll(twin)) << entry.path();
+    ++files;
+  }
+  EXPECT_GE(files, int(std::size(kPictures)) + 5);
+  fs::remove_all(other);
+}
