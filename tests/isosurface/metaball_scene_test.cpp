@@ -88,20 +88,22 @@ Vec3 UnshakenEye(bool sphereView, int ticks) {
 TEST_F(MetaballSceneTest, ViewAndShakeByOrderAndRow) {
   DataFolder folder(kAllPictures);
   auto scene = folder.MakeScene(surface);
-  const struct {
+  struct Case {
     int order, row;
     bool sphereView;
     int shake;  // range of the three draws added to the eye, 0 for none
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {18, 0, false, 0},  {18, 1, false, 20}, {18, 3, false, 20}, {18, 4, false, 0},
       {21, 2, false, 20}, {22, 2, false, 0},  {18, 31, false, 0}, {18, 32, true, 0},
       {18, 43, true, 0},  {18, 44, true, 40}, {20, 50, true, 40}, {18, 51, true, 0},
       {21, 32, true, 30}, {21, 50, true, 30}, {21, 63, true, 30}, {22, 45, true, 0},
-      {25, 40, true, 0},  {25, 47, true, 0},  {25, 48, true, 0},  {25, 49, false, 0},
-      {25, 50, true, 0},  {25, 63, false, 0}, {24, 49, true, 0},  {25, 1, false, 0},
+      {25, 40, true, 0},  {25, 47, true, 0},  {24, 49, true, 0},  {25, 1, false, 0},
   };
+  // From order 25, row 48 the views alternate with every row: sphere on even rows.
+  for (int row = 48; row < 64; ++row) cases.push_back({25, row, row % 2 == 0, 0});
   const int ticks = 1234;  // no noise-line burst, so only the shakes draw at order <= 21
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     const uint32_t state = DemoRandState();
     Frame(*scene, c.order, c.row, ticks);
     SCOPED_TRACE(testing::Message() << "order " << c.order << " row " << c.row);
@@ -118,6 +120,20 @@ TEST_F(MetaballSceneTest, ViewAndShakeByOrderAndRow) {
     EXPECT_EQ(scene->camera.eye.x, expected.x);
     EXPECT_EQ(scene->camera.eye.y, expected.y);
     EXPECT_EQ(scene->camera.eye.z, expected.z);
+  }
+}
+
+// The sphere rides ball 0's path shifted by (-20, -20, -20).
+TEST_F(MetaballSceneTest, SphereFollowsBallZero) {
+  DataFolder folder({});
+  auto scene = folder.MakeScene(surface);
+  for (int ticks : {0, 777, 2500, 6001}) {
+    Frame(*scene, 22, 10, ticks);  // blob
+    Frame(*scene, 22, 40, ticks);  // sphere, same ticks
+    const Vec3& p = scene->sphere->pose.position;
+    EXPECT_NEAR(p.x, scene->ballX[0] - 20.0f, 1e-4f) << ticks;
+    EXPECT_NEAR(p.y, scene->ballY[0] - 20.0f, 1e-4f) << ticks;
+    EXPECT_NEAR(p.z, scene->ballZ[0] - 20.0f, 1e-4f) << ticks;
   }
 }
 
