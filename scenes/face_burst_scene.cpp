@@ -1,13 +1,22 @@
 // FaceBurstScene: scene 5, the face under a non-fading radial blur.
 #include "scenes/face_burst_scene.h"
 
-FaceBurstScene::FaceBurstScene(FrameSurface& surface) : display(surface) {}
+FaceBurstScene::FaceBurstScene(FrameSurface& surface) : display(surface) {
+  if (!picture.Load("data/face.bmp") || picture.width != kFrameWidth ||
+      picture.height != kFrameHeight) {
+    picture.Release();
+    black.assign(kFramePixels, 0);
+  }
+  blur.Reset(black.empty() ? picture.pixels : black.data());
+}
 
-FaceBurstScene::~FaceBurstScene() {}
+FaceBurstScene::~FaceBurstScene() { picture.Release(); }
 
 int FaceBurstScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
                          uint8_t* sceneIndex, int* transitionWord) {
-  // Drawing: radial blur centred, without dimming.
+  // Centre (160, 120), no dimming: the streaks grow from the first frame on.
+  blur.target = display.Pixels();
+  blur.Render(0, 0, 0);
 
   // Timeline. Up to row 57 the fade to white is held at full picture; rows 58 to 62 let
   // it run.

@@ -1,13 +1,30 @@
 // LogoRaysScene: scene 0, the logo picture throwing blurred light rays.
 #include "scenes/logo_rays_scene.h"
 
-LogoRaysScene::LogoRaysScene(FrameSurface& surface) : display(surface) {}
+#include "engine3d/math3d.h"
+#include "framework/numeric.h"
 
-LogoRaysScene::~LogoRaysScene() {}
+LogoRaysScene::LogoRaysScene(FrameSurface& surface) : display(surface) {
+  if (!picture.Load("data/team.bmp") || picture.width != kFrameWidth ||
+      picture.height != kFrameHeight) {
+    picture.Release();
+    black.assign(kFramePixels, 0);
+  }
+  blur.Reset(black.empty() ? picture.pixels : black.data());
+}
 
-int LogoRaysScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
-                        uint8_t* sceneIndex, int* transitionWord) {
-  // Drawing: blur centre on its circle from ticks, then the radial blur into the frame.
+LogoRaysScene::~LogoRaysScene() { picture.Release(); }
+
+int LogoRaysScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* sceneIndex,
+                        int* transitionWord) {
+  // The blur centre (160 - dx, 120 - dy) on its circle; dx and dy stay in -60..100.
+  const float a = ticks * 0.005f * 3;
+  const float s = TableSin(a);
+  const float c = TableCos(a);
+  const int dx = 20 - Trunc(-80 * s);
+  const int dy = 20 - Trunc(-80 * c);
+  blur.target = display.Pixels();
+  blur.Render(dx, dy, 1);
 
   // Timeline. Rows 0 and 1 restart the fade from black on every frame, so the screen
   // stays black until row 2.

@@ -1,13 +1,38 @@
 // RotozoomScene: scene 7, the last scene; writing scene number 8 ends the demo.
 #include "scenes/rotozoom_scene.h"
 
-RotozoomScene::RotozoomScene(FrameSurface& surface) : display(surface) {}
+#include "scenes/rotozoom.h"
 
-RotozoomScene::~RotozoomScene() {}
+namespace {
+constexpr int kTextureSize = 256;
+}
 
-int RotozoomScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
-                        uint8_t* sceneIndex, int* transitionWord) {
-  // Drawing: zoom, trail and angle by order; the rotozoom into the frame.
+RotozoomScene::RotozoomScene(FrameSurface& surface) : display(surface) {
+  if (!picture.Load("data/imgdist.bmp") || picture.width != kTextureSize ||
+      picture.height != kTextureSize) {
+    picture.Release();
+    black.assign(kTextureSize * kTextureSize, 0);
+  }
+}
+
+RotozoomScene::~RotozoomScene() { picture.Release(); }
+
+int RotozoomScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* sceneIndex,
+                        int* transitionWord) {
+  if (order < 27) {
+    zoom = 1;
+    trail = 0;  // angle keeps its value: 0, the picture stands still
+  } else if (order == 27) {
+    zoom = 1;
+    trail = 192;
+    angle = angle + ticks * 0.000005f;  // added once per frame: the turn speeds up
+  } else {
+    if (zoom < 255) ++zoom;
+    trail = 192;
+    angle = ticks * 0.03f;
+  }
+  Rotozoom(angle, picture.pixels ? picture.pixels : black.data(), display.Pixels(), zoom, 128,
+           128, trail, rows);
 
   // Timeline. Up to row 48 of order 28 the fade to black is held at full picture; from
   // row 49 it runs, and row 62 ends the demo.

@@ -1,13 +1,54 @@
 // TitleScene: scene 2, the title picture with caption, grain and noise-line bursts.
 #include "scenes/title_scene.h"
 
-TitleScene::TitleScene(FrameSurface& surface) : display(surface) {}
+#include "framework/numeric.h"
+#include "raster/blend.h"
+#include "raster/random.h"
 
-TitleScene::~TitleScene() {}
+namespace {
 
-int TitleScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
-                     uint8_t* sceneIndex, int* transitionWord) {
-  // Drawing: burst decision from ticks, title copy, caption blit, grain or noise lines.
+constexpr int kCaptionX = 70, kCaptionY = 200, kCaptionWidth = 240, kCaptionHeight = 37;
+
+// Loads a picture; one that fails or has another size is released and reads as missing.
+void LoadSized(Bitmap& picture, const char* path, int width, int height) {
+  if (!picture.Load(path) || picture.width != width || picture.height != height) {
+    picture.Release();
+  }
+}
+
+}  // namespace
+
+TitleScene::TitleScene(FrameSurface& surface) : display(surface) {
+  LoadSized(pictures[0], "data/tessarin.bmp", kFrameWidth, kFrameHeight);
+  LoadSized(pictures[1], "data/title1.bmp", kCaptionWidth, kCaptionHeight);
+  LoadSized(pictures[2], "data/title2.bmp", kCaptionWidth, kCaptionHeight);
+  if (!pictures[0].pixels) black.assign(kFramePixels, 0);
+}
+
+TitleScene::~TitleScene() {
+  for (Bitmap& picture : pictures) picture.Release();
+}
+
+int TitleScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* sceneIndex,
+                     int* transitionWord) {
+  // Burst frames: ticks / 10 rounded is a multiple of 8. The float 0.01 lies slightly below
+  // 0.01, so ticks 76 and 85 are bursts and 75 and 86 are not.
+  const int n = RoundNearest(double(ticks) * double(0.01f) * 10.0);
+  const int burst = n % 8 == 0 ? DemoRand() % 255 : 0;
+
+  overlay.target = display.Pixels();
+  overlay.second = pictures[0].pixels ? pictures[0].pixels : black.data();
+  const Bitmap& caption = pictures[burst == 0 ? 1 : 2];
+  overlay.source = caption.pixels;
+  overlay.CopyFrame();
+  if (caption.pixels) {
+    overlay.Blit(kCaptionX, kCaptionY, 0, kBlendAdd, 0, kCaptionWidth, kCaptionHeight);
+  }
+  if (burst == 0) {
+    overlay.Filter(100, 4);  // grain: up to 100 added to every pixel
+  } else {
+    overlay.Filter(burst, 8);  // noise lines at the burst level
+  }
 
   // Timeline.
   if (order == 6 && (row == 0 || row == 1)) {

@@ -1,0 +1,30 @@
+// Rotozoom: the turned, zoomed and tiled texture, mixed into the frame row by row.
+#include "scenes/rotozoom.h"
+
+#include "engine3d/math3d.h"
+#include "framework/numeric.h"
+#include "raster/blend.h"
+
+void Rotozoom(float angle, const uint32_t* texture, uint32_t* target, int zoom, int cx, int cy,
+              int trail, const RowTable& rows) {
+  const float theta = 2.0f * angle;
+  const double s = TableSin(theta);
+  const double c = TableCos(theta);
+  const double k = zoom;
+  const double stepU = k * c;  // per column: u += K * c, v -= K * s
+  const double stepV = k * s;
+  const uint32_t textureWeight = 255 - (uint32_t(trail) & 0xFF);
+  for (int y = -kFrameHeight / 2; y < kFrameHeight / 2; ++y) {
+    // Texture position of column -1; each column steps first, then samples.
+    double u = k * (y * s - 160.0 * c) + cx;
+    double v = k * (y * c + 160.0 * s) + cy;
+    uint32_t* out = target + rows[y + kFrameHeight / 2];
+    for (int x = 0; x < kFrameWidth; ++x) {
+      u += stepU;
+      v -= stepV;
+      // The AND works on the two's-complement value, so negative positions wrap too.
+      const uint32_t texel = texture[(RoundNearest(v) & 255) * 256 + (RoundNearest(u) & 255)];
+      out[x] = BlendMix(texel, out[x], textureWeight);
+    }
+  }
+}
