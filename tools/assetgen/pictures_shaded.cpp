@@ -93,6 +93,18 @@ Canvas PaintFlare() {
 
 namespace {
 
+// Inlaid lines of the mask, 0..1: arcs over the brows, a line down the brow's middle and
+// two tear lines under the eyes.
+float Engraving(float X, float Y) {
+  float ax = std::fabs(X), e = 0;
+  float arc = std::hypot(X, Y + 0.2f);
+  for (float r0 : {0.5f, 0.6f, 0.7f})
+    e = std::max(e, std::exp(-std::pow((arc - r0) / 0.011f, 2.0f)) * Smooth(-0.22f, -0.42f, Y) * Smooth(0.5f, 0.25f, ax));
+  e = std::max(e, std::exp(-std::pow(X / 0.012f, 2.0f)) * Smooth(-0.8f, -0.7f, Y) * Smooth(-0.3f, -0.4f, Y));
+  float tear = std::exp(-std::pow((ax - 0.36f) / 0.012f, 2.0f)) * Smooth(-0.04f, 0.0f, Y) * Smooth(0.22f, 0.12f, Y);
+  return std::max(e, tear);
+}
+
 // Height of the face mask at normalised coordinates (X right, Y down, the head's ellipse
 // is X^2 + Y^2 < 1); negative outside.
 float FaceHeight(float X, float Y) {
@@ -112,10 +124,7 @@ float FaceHeight(float X, float Y) {
   h += bump(0.0f, 0.50f, 0.22f, 0.035f, 0.05f) + bump(0.0f, 0.60f, 0.2f, 0.045f, 0.06f);    // lips
   h -= 0.05f * std::exp(-std::pow((Y - 0.555f) / 0.015f, 2.0f)) * Smooth(0.28f, 0.18f, ax);  // mouth line
   h += bump(0.0f, 0.86f, 0.22f, 0.1f, 0.04f);                       // chin
-  // engraved arcs on the forehead
-  float arc = std::hypot(X, Y + 0.2f);
-  for (float r0 : {0.52f, 0.62f})
-    h -= 0.012f * std::exp(-std::pow((arc - r0) / 0.012f, 2.0f)) * Smooth(-0.2f, -0.45f, Y) * Smooth(0.45f, 0.2f, ax);
+  h -= 0.012f * Engraving(X, Y);
   return h;
 }
 
@@ -128,7 +137,7 @@ bool InEyeHole(float X, float Y) {
 
 Canvas PaintFace(int variant) {
   Canvas c(320, 240);
-  const float cx = 160, cy = 120, ax = 76, ay = 104;
+  const float cx = 160, cy = 120, ax = 86, ay = 114;
   const N3 light = Unit({-0.5f, -0.6f, -0.62f});
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 320; ++x) {
@@ -138,7 +147,7 @@ Canvas PaintFace(int variant) {
       const float d = 0.01f;
       float hx = (FaceHeight(X + d, Y) - FaceHeight(X - d, Y)) / (2 * d);
       float hy = (FaceHeight(X, Y + d) - FaceHeight(X, Y - d)) / (2 * d);
-      N3 n = Unit({hx * 0.9f, hy * 0.9f, -1.0f});
+      N3 n = Unit({-hx * 0.9f, -hy * 0.9f, -1.0f});  // the surface is z = -h: it faces the viewer
       float diffuse = std::max(0.0f, Dot(n, light));
       float ne = -n.z;
       N3 r = {2 * ne * n.x, 2 * ne * n.y, 2 * ne * n.z + 1.0f};
@@ -146,6 +155,7 @@ Canvas PaintFace(int variant) {
       float rim = Smooth(0.02f, 0.0f, 1.0f - X * X - Y * Y);  // soften the edge to black
       Rgb base = variant == 1 ? Hex(0x8098c8) : Hex(0xa890c0);
       Rgb col = base * (0.12f + 0.85f * diffuse) + Hex(0xffffff) * (0.9f * spec);
+      col = Lerp(col, Hex(0xffc050) * (0.45f + 0.8f * diffuse), Engraving(X, Y));  // gold inlay
       col = col * (1.0f - rim);
       col.b = std::max(col.b, 0.01f);  // never black inside: black is transparent
       c.At(x, y) = col;
