@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <vector>
+
+#include "framework/platform/window_icon.h"
 
 namespace {
 
@@ -173,6 +176,30 @@ TEST_F(ApplicationTest, ExecuteOutlastsASlowDemoThread) {
   EXPECT_TRUE(app.runEnded);
   EXPECT_FALSE(app.runEndedAtFirstClose);
   EXPECT_EQ(app.closes, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowIcon, TheBuiltInIconIs32x32With16Colours) {
+#include "resources/tessarin_icon.xpm"
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  const int lines = static_cast<int>(sizeof(tessarin_icon_xpm) / sizeof(tessarin_icon_xpm[0]));
+  ASSERT_EQ(DecodeXpm(tessarin_icon_xpm, lines, pixels, w, h), 1);
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 32);
+  std::set<uint32_t> colours(pixels.begin(), pixels.end());
+  EXPECT_LE(colours.size(), 16u);
+  EXPECT_EQ(pixels[0], 0u);                        // transparent corner
+  EXPECT_EQ(pixels[16 * 32 + 16] >> 24, 0xFFu);    // opaque centre
+
+  // A row shorter than the width, or a colour that is not #RRGGBB, is refused.
+  const char* const shortRow[] = {"2 1 1 1", ". c #000000", "."};
+  EXPECT_EQ(DecodeXpm(shortRow, 3, pixels, w, h), 0);
+  const char* const badColour[] = {"1 1 1 1", ". c red", "."};
+  EXPECT_EQ(DecodeXpm(badColour, 3, pixels, w, h), 0);
 }
 
 }  // namespace
