@@ -56,7 +56,7 @@ Canvas PaintEnvironment(int variant) {
       N3 n = {nx, ny, -std::sqrt(1.0f - rr)};
       float ne = -n.z;  // n . e with e = (0, 0, -1)
       N3 r = {2 * ne * n.x, 2 * ne * n.y, 2 * ne * n.z + 1.0f};
-      float spec = std::pow(std::max(0.0f, Dot(Unit(r), light)), 70.0f);
+      float specular = std::pow(std::max(0.0f, Dot(Unit(r), light)), 70.0f);
       float diffuse = std::max(0.0f, Dot(n, light));
       Rgb col;
       if (variant == 1) {  // chrome, cool
@@ -68,7 +68,7 @@ Canvas PaintEnvironment(int variant) {
         Rgb env = Studio(Unit(r), Hex(0xfff0c0), Hex(0xc07020), Hex(0x301808));
         col = env * Hex(0xffc060) * 0.8f + Hex(0x603010) * (0.6f * diffuse);
       }
-      col = col + Hex(0xffffff) * (1.2f * spec);
+      col = col + Hex(0xffffff) * (1.2f * specular);
       c.At(x, y) = col;
     }
   return c;
@@ -151,10 +151,10 @@ Canvas PaintFace(int variant) {
       float diffuse = std::max(0.0f, Dot(n, light));
       float ne = -n.z;
       N3 r = {2 * ne * n.x, 2 * ne * n.y, 2 * ne * n.z + 1.0f};
-      float spec = std::pow(std::max(0.0f, Dot(Unit(r), light)), 40.0f);
+      float specular = std::pow(std::max(0.0f, Dot(Unit(r), light)), 40.0f);
       float rim = Smooth(0.02f, 0.0f, 1.0f - X * X - Y * Y);  // soften the edge to black
       Rgb base = variant == 1 ? Hex(0x8098c8) : Hex(0xa890c0);
-      Rgb col = base * (0.12f + 0.85f * diffuse) + Hex(0xffffff) * (0.9f * spec);
+      Rgb col = base * (0.12f + 0.85f * diffuse) + Hex(0xffffff) * (0.9f * specular);
       col = Lerp(col, Hex(0xffc050) * (0.45f + 0.8f * diffuse), Engraving(X, Y));  // gold inlay
       col = col * (1.0f - rim);
       col.b = std::max(col.b, 0.01f);  // never black inside: black is transparent

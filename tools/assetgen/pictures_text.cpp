@@ -234,7 +234,7 @@ Canvas PaintTextPage(const FontSet& f, int index) {
   }
   static const std::vector<std::vector<std::string>> pages = {
       {"every pixel", "of this frame", "was computed", "on the cpu"},
-      {"no shaders", "no textures", "from a disk", "only numbers"},
+      {"no shaders", "no gpu", "only loops", "and numbers"},
       {},
       {"metaballs", "marching", "through", "cubes"},
       {"thank you", "for watching"},
