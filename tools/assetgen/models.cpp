@@ -94,10 +94,9 @@ V3 ShapePoint(int k, V3 d, double theta, double phi) {
       double p = std::pow(d.x, 8) + std::pow(d.y, 8) + std::pow(d.z, 8);
       return d * (0.26 + 0.32 * p);
     }
-    default: {  // twisted three-lobed column
-      double r = 0.36 * (1 + 0.28 * std::cos(3 * phi + 3 * (theta - kTau / 4)));
-      V3 p = d * r;
-      p.y *= 1.35;
+    default: {  // saucer: a flat lens with a dome on either face and a scalloped rim
+      V3 p = d * (0.5 * (1 + 0.05 * std::cos(8 * phi) * std::pow(std::sin(theta), 6)));
+      p.y = 0.5 * d.y * (0.28 + 0.4 * d.y * d.y);
       return p;
     }
   }
