@@ -59,7 +59,7 @@ Canvas PaintField(int index) {
         // Ceiling: light tubes along the flight direction every 16 rows (one overhead on
         // row 0), broken every 64 texels so that the flight shows, over dark ribbed panels.
         float across = GridDistance(fy - 0.5f, 16.0f);  // 0 on a tube's axis
-        float tube = Smooth(3.2f, 0.5f, across);
+        float tube = Smooth(2.2f, 0.4f, across);
         bool gap = (x % 64) < 6;
         float g = 0.05f + 0.05f * grain, b = 0.14f + 0.08f * grain;
         float rib = 0.5f + 0.5f * std::cos(fx / 8.0f * kPi);
