@@ -98,7 +98,8 @@ TEST_F(AssetPack, EveryPictureLoadsAtTheSizeItsSceneReads) {
 }
 
 TEST_F(AssetPack, TexturesTileWithoutVisibleSeams) {
-  // Across the wrap-around edge the picture changes no more than between neighbours inside.
+  // Across the wrap-around edge the picture changes no more than twice as much as between
+  // neighbours inside, plus a slack of 6 levels a row for pictures that are nearly flat there.
   struct Case {
     const char* name;
     bool vertical;  // the sky wraps only around the horizon
