@@ -26,7 +26,7 @@ class RadialBlur {
 
   RadialBlur();  // fills scaleTable, rows and rowStart; `work` is left unset
 
-  // Points `source` at the picture and copies it into `work`.
+  // Points `source` at the picture and copies it into `work`. Call it before the first Render.
   void Reset(const uint32_t* picture);
 
   // One frame into `work` and `target` (set `target` first). dx and dy move the centre to
