@@ -158,6 +158,64 @@ TEST_F(RendererTest, EnvironmentBottomRows) {
   for (int x = 140; x < 160; ++x) EXPECT_EQ(frame.at(x, 100), kBackground);
 }
 
+TEST_F(RendererTest, EdgeWalkersDiffer) {
+  // Pointed bottom at (110, 53): the two sloped edges reach row 53 at 16.16 x of 109.99998
+  // and 110.00002. The flat walker includes the bottom row and floors, so the row gets the
+  // one pixel at 109; the texture walker stops the edges above it, so the row stays empty.
+  const std::vector<Vec3> pointed = {{100, 50, 200}, {120, 50, 200}, {110, 53, 200}};
+  for (int mode : {FillEnvironment, FillFlat}) {
+    frame.Clear();
+    renderer->mode = mode;
+    Draw(pointed, {{0, 1, 2}});
+    EXPECT_EQ(frame.at(109, 53) != kBackground, mode == FillFlat) << mode;
+    EXPECT_EQ(frame.at(110, 53), kBackground) << mode;
+    EXPECT_NE(frame.at(110, 52), kBackground) << mode;
+  }
+
+  // Row 101 of this triangle starts left of the frame at x = -9.33 (16.16 -611670) and ends
+  // at 4. The texture walker truncates toward zero (L = -9), the flat walker floors
+  // (L = -10); the values at column 0 start advanced by -L steps of their own span.
+  //   texture: u from 0 to 170 over 14 steps of 795794, u at column 0 = 9 steps -> 109;
+  //            z from 200 to 133.33 (16.16 8738133) over 14 steps of -312076.
+  //   flat:    z over 15 steps of -291271, 10 of them at column 0.
+  const std::vector<Vec3> clipped = {{-10, 100, 200}, {10, 100, 100}, {-8, 103, 200}};
+  const float edge = -127.0f / 128.0f;  // u = 0; a normal x of 1 gives u = 255
+  const std::vector<Vec3> normals = {{edge, 0, -0.1f}, {1, 0, 0}, {edge, 0, -0.1f}};
+  renderer->mode = FillEnvironment;
+  frame.Clear();
+  Draw(clipped, {{0, 1, 2}}, normals);
+  EXPECT_EQ(frame.at(0, 101), 0x01007F00u | 109);
+  EXPECT_EQ(renderer->depth[101 * kFrameWidth], 13107200 - 9 * 312076);
+  renderer->mode = FillFlat;
+  Draw(clipped, {{0, 1, 2}}, normals);
+  EXPECT_EQ(renderer->depth[101 * kFrameWidth], 13107200 - 10 * 291271);
+}
+
+TEST_F(RendererTest, RowsAboveTheFrameKeepStepping) {
+  // The same triangle moved 60 rows up: its visible rows are the old rows 60 and below,
+  // pixel for pixel and depth for depth.
+  const std::vector<Vec3> normals = {{-0.9f, -0.4f, -0.2f}, {0.8f, -0.1f, -0.6f}, {0.1f, 0.9f, -0.4f}};
+  const auto corners = [](float dy) {
+    return std::vector<Vec3>{{40, 20 + dy, 150}, {300, 70 + dy, 220}, {90, 230 + dy, 180}};
+  };
+  for (int mode : {FillEnvironment, FillFlat}) {
+    renderer->mode = mode;
+    frame.Clear();
+    Draw(corners(0), {{0, 1, 2}}, normals);
+    const std::vector<uint32_t> inside(frame.pixels(), frame.pixels() + kFramePixels);
+    const std::vector<int32_t> insideDepth(renderer->depth, renderer->depth + kFramePixels);
+    frame.Clear();
+    Draw(corners(-60), {{0, 1, 2}}, normals);
+    for (int y = 0; y + 60 < kFrameHeight; ++y) {
+      for (int x = 0; x < kFrameWidth; ++x) {
+        const int moved = y * kFrameWidth + x, original = (y + 60) * kFrameWidth + x;
+        ASSERT_EQ(frame.pixels()[moved], inside[original]) << mode << " " << x << "," << y;
+        ASSERT_EQ(renderer->depth[moved], insideDepth[original]) << mode << " " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(RendererTest, ClippedSpansKeepTheirValues) {
   // The same triangle drawn at x + 0 and moved 150 columns left: its visible pixels show
   // the texels and depths they had before, up to the rounding of the steps.
@@ -200,6 +258,12 @@ TEST_F(RendererTest, DepthOrder) {
   EXPECT_EQ(renderer->depth[60 * kFrameWidth + 120], 100 * 65536);
   Draw(screen, {{3, 4, 5}, {0, 1, 2}}, normals);
   EXPECT_EQ(frame.at(120, 60), 0x00E0E0E0u);
+  // Equal depths: the test is strict, so the face drawn first keeps the pixel.
+  const std::vector<Vec3> twice = {screen[0], screen[1], screen[2], screen[0], screen[1], screen[2]};
+  Draw(twice, {{0, 1, 2}, {3, 4, 5}}, normals);
+  EXPECT_EQ(frame.at(120, 60), 0x00E0E0E0u);
+  Draw(twice, {{3, 4, 5}, {0, 1, 2}}, normals);
+  EXPECT_EQ(frame.at(120, 60), 0x00404040u);
   // A later call clears the depth buffer and covers the earlier one, however far it is.
   Draw(screen, {{3, 4, 5}}, normals);
   EXPECT_EQ(frame.at(120, 60), 0x00404040u);
