@@ -54,8 +54,8 @@ Vec3& Cross(Vec3& out, Vec3 a, Vec3 b) {
 
 Vec3& Normalize(Vec3& v) {
   const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  if (!(length > 0.0f) || !std::isfinite(length)) return v;
-  const float k = 1.0f / length;
+  if (length == 0.0f) return v;  // no direction: left as is rather than 0 * inf
+  const float k = 1.0f / length;  // a length that overflows gives k = 0
   v.x *= k;
   v.y *= k;
   v.z *= k;

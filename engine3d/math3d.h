@@ -57,7 +57,7 @@ void MatrixMultiply(Matrix4& out, const Matrix4& a, const Matrix4& b);
 // out = p * m with w = 1, column 3 ignored, no division; out may alias p.
 void TransformPoint(Vec3& out, const Vec3& p, const Matrix4& m);
 Vec3& Cross(Vec3& out, Vec3 a, Vec3 b);
-// Scales v to unit length in place; the zero vector (or a non-finite length) is left as is.
+// v * (1 / sqrt(x^2 + y^2 + z^2)) in place; the zero vector is left as is.
 Vec3& Normalize(Vec3& v);
 // Writes m[12..14] only.
 Matrix4& SetTranslation(Matrix4& m, float x, float y, float z);

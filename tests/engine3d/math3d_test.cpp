@@ -150,6 +150,11 @@ TEST_F(Math3dTest, NormalizeAndCross) {
   Vec3 zero{0, 0, 0};
   Normalize(zero);
   EXPECT_TRUE(std::isfinite(zero.x) && std::isfinite(zero.y) && std::isfinite(zero.z));
+  // k = 1 / length in float: a squared length that overflows makes k 0, not a no-op.
+  Vec3 huge{3e19f, -4e19f, 0};
+  Normalize(huge);
+  EXPECT_EQ(huge.x, 0.0f);
+  EXPECT_EQ(huge.y, 0.0f);
 }
 
 TEST_F(Math3dTest, VertexNormalIsTheMeanOfItsFaces) {
