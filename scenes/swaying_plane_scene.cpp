@@ -1,24 +1,85 @@
 // SwayingPlaneScene: scene 1, floor and ceiling streaming past a swaying view.
 #include "scenes/swaying_plane_scene.h"
 
-SwayingPlaneScene::SwayingPlaneScene(FrameSurface& surface) : display(surface) {}
+#include "raster/blend.h"
+#include "raster/random.h"
 
-SwayingPlaneScene::~SwayingPlaneScene() {}
+namespace {
 
-int SwayingPlaneScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
+constexpr int kTextureSize = 256;
+constexpr int kCornerWidth = 100, kCornerHeight = 90;
+
+// Loads a picture; one that fails or has another size is released and reads as missing.
+void LoadSized(Bitmap& picture, const char* path, int width, int height) {
+  if (!picture.Load(path) || picture.width != width || picture.height != height) {
+    picture.Release();
+  }
+}
+
+}  // namespace
+
+SwayingPlaneScene::SwayingPlaneScene(FrameSurface& surface) : display(surface) {
+  static const char* const kFiles[8] = {
+      "data/field1.bmp", "data/field2.bmp", "data/pim1.bmp",    "data/pim2.bmp",
+      "data/ux1.bmp",    "data/ux2.bmp",    "data/wertal1.bmp", "data/wertal2.bmp"};
+  for (int i = 0; i < 8; ++i) {
+    const bool texture = i < 2;
+    LoadSized(pictures[i], kFiles[i], texture ? kTextureSize : kCornerWidth,
+              texture ? kTextureSize : kCornerHeight);
+  }
+  if (!pictures[0].pixels || !pictures[1].pixels) black.assign(kTextureSize * kTextureSize, 0);
+}
+
+SwayingPlaneScene::~SwayingPlaneScene() {
+  for (Bitmap& picture : pictures) picture.Release();
+}
+
+const uint32_t* SwayingPlaneScene::Texture(int index) const {
+  return pictures[index].pixels ? pictures[index].pixels : black.data();
+}
+
+int SwayingPlaneScene::Proc(int row, int order, float /*seconds*/, int ticks,
                             uint8_t* sceneIndex, int* transitionWord) {
-  // Drawing: sway update; a frame inside the sway's dead zone returns here without
-  // drawing or touching the timeline. Then the plane trace and the plane fill.
+  const uint32_t now = static_cast<uint32_t>(ticks);
+  if (!started) {
+    lastTicks = now;
+    started = 1;
+  }
+  // Triangle wave at 0.005 per tick; the tick difference is unsigned.
+  const float e = static_cast<float>((now - lastTicks) * 0.005);
+  if (sway >= 1.0f) {
+    swayDown = 1;
+    sway = sway - e;
+  } else if (sway <= -1.0f) {
+    swayDown = 0;
+    sway = sway + e;
+  } else {
+    sway = swayDown ? sway - e : sway + e;
+  }
+  // Dead zone around the horizon-flat view: nothing drawn, nothing written, lastTicks kept.
+  if (sway >= -0.01 && sway <= 0.01) return 1;
+
+  uint32_t* frame = display.Pixels();
+  const float s = static_cast<float>(ticks * 0.01);
+  floor.TracePlane(s * 500, static_cast<float>(sway * 0.2));  // 5 texels a tick
+  floor.DrawPlane(Texture(1), Texture(0), frame, 0);
+  lastTicks = now;
 
   // Timeline.
   if (order == 2 && row == 13) {
     *transitionWord ^= 0x1000;  // ends the cross-fade from scene 0
-  } else if (order == 3 && row <= 32) {
-    // Drawing: corner picture pair 2/3 at (0, 0).
-  } else if (order == 4 && row <= 32) {
-    // Drawing: corner picture pair 4/5 at (210, 140).
-  } else if (order == 5 && row <= 32) {
-    // Drawing: corner picture pair 6/7 at (0, 140).
+  } else if (order >= 3 && order <= 5 && row <= 32) {
+    // Order 3: pair 2/3 at (0, 0); order 4: pair 4/5 at (210, 140); order 5: pair 6/7 at
+    // (0, 140). One draw picks the picture of the pair in every frame.
+    static const int kCornerX[3] = {0, 210, 0}, kCornerY[3] = {0, 140, 140};
+    const int pair = order - 3;
+    const Bitmap& picture = pictures[2 + 2 * pair + DemoRand() % 2];
+    if (picture.pixels) {
+      corner.target = frame;
+      corner.second = frame;
+      corner.source = picture.pixels;
+      corner.Blit(kCornerX[pair], kCornerY[pair], 0, kBlendAdd, 0, kCornerWidth, kCornerHeight);
+    }
   } else if (order == 5 && row >= 33 && row <= 44) {
     *transitionWord = 0x1201;  // held at full picture; the fade to white runs from row 45
   } else if (order >= 5 && row >= 56) {
