@@ -1,0 +1,52 @@
+// The capture tool's command line: what to render (a range of the song, or stills at given
+// positions), how (frame rate, mixing rate, scale) and where to (an MP4, or a folder of PNG
+// frames with a WAV). ParseCaptureOptions checks every value; it touches no file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A song position, written "order:row" on the command line.
+struct MusicPos {
+  int order = 0;
+  int row = 0;
+};
+
+inline bool operator<(MusicPos a, MusicPos b) {
+  return a.order != b.order ? a.order < b.order : a.row < b.row;
+}
+inline bool operator==(MusicPos a, MusicPos b) { return a.order == b.order && a.row == b.row; }
+inline bool operator>=(MusicPos a, MusicPos b) { return !(a < b); }
+
+// "order:row", each a decimal number 0..255. Returns 1 and fills `pos`, or 0.
+int ParseMusicPos(const std::string& text, MusicPos& pos);
+
+// "O:R" with at least two digits each, for messages and file names.
+std::string FormatMusicPos(MusicPos pos);
+
+enum class OutputFormat { kAuto, kMp4, kPng };
+
+struct CaptureOptions {
+  int fps = 60;
+  int rate = 44100;  // mixing rate of the song, Hz
+  int scale = 1;     // integer nearest-neighbour scale of the 320 x 240 frame
+  OutputFormat format = OutputFormat::kAuto;
+  std::string output;  // empty: "tessarin.mp4", the folder "tessarin" or "stills"
+  std::string ffmpeg = "ffmpeg";  // program name (looked up in PATH) or path
+  std::string logPath;            // the sync sheet; empty: none
+
+  bool hasFrom = false, hasTo = false;
+  MusicPos from, to;
+  int frames = 0;  // 0: until --to, or the end of the demo
+
+  std::vector<MusicPos> stills;  // non-empty: stills mode
+  bool quiet = false;            // no progress display
+  bool help = false;
+};
+
+// Reads argv[1..argc-1]. Returns 1, or 0 with `error` set to a one-line reason.
+int ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options,
+                        std::string& error);
+
+// The usage text printed by --help and after an option error.
+const char* CaptureUsage();

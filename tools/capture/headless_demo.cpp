@@ -1,0 +1,125 @@
+// HeadlessDemo: the demo's frame loop on a virtual clock and an offline song.
+#include "tools/capture/headless_demo.h"
+
+#include <new>
+
+#include "engine3d/math3d.h"
+#include "framework/frame_clock.h"
+#include "raster/random.h"
+#include "tools/capture/lockstep.h"
+#include "tools/capture/sync_sheet.h"
+
+namespace {
+
+// The virtual clock's reading, set before every frame.
+uint32_t gVirtualMs = 0;
+
+int NoMessage(void*, const char*) { return 1; }  // no window to own a message box
+
+}  // namespace
+
+// The demo's own scenes, each wrapped so the sync sheet sees what its Proc writes. The
+// wrapper forwards Proc unchanged and is destroyed together with the scene it wraps.
+class HeadlessDemo::ObservingFactory final : public SceneFactory {
+ public:
+  ObservingFactory(DemoApplication& app, SyncSheet* sheet) : app_(app), sheet_(sheet) {}
+
+  Scene* Create(int number, FrameSurface& surface) override {
+    Scene* scene = SceneFactory::Create(number, surface);
+    if (!scene) return nullptr;
+    Observed* observed = new (std::nothrow) Observed(*this, scene);
+    if (!observed) {
+      SceneFactory::Destroy(number, scene);
+      return nullptr;
+    }
+    if (sheet_) {
+      sheet_->SetTicks(app_.ticks);
+      sheet_->SceneSwitch(number);
+    }
+    return observed;
+  }
+
+  void Destroy(int number, Scene* scene) override {
+    Observed* observed = static_cast<Observed*>(scene);
+    SceneFactory::Destroy(number, observed->inner);
+    delete observed;
+  }
+
+ private:
+  class Observed final : public Scene {
+   public:
+    Observed(ObservingFactory& f, Scene* scene) : factory(f), inner(scene) {}
+    int Proc(int row, int order, float seconds, int ticks, uint8_t* sceneIndex,
+             int* transitionWord) override {
+      const int result = inner->Proc(row, order, seconds, ticks, sceneIndex, transitionWord);
+      if (SyncSheet* sheet = factory.sheet_) {
+        sheet->SetTicks(ticks);
+        if (*transitionWord != factory.lastWord_) {
+          sheet->WordChange(factory.lastWord_, *transitionWord);
+          factory.lastWord_ = *transitionWord;
+        }
+        if (*sceneIndex == 8) sheet->SceneSwitch(8);
+      }
+      return result;
+    }
+    ObservingFactory& factory;
+    Scene* inner;
+  };
+
+  DemoApplication& app_;
+  SyncSheet* sheet_;
+  int lastWord_ = 64;  // the word the last Proc left, as the sheet last showed it
+};
+
+HeadlessDemo::HeadlessDemo(int fps, int rate)
+    : fps_(fps), rate_(rate), app_(new DemoApplication) {
+  audio_.resize(2 * static_cast<size_t>(FrameSampleCount(0, rate, fps) + 1));
+}
+
+HeadlessDemo::~HeadlessDemo() {
+  Finish();
+  FrameClock::SetMillisecondSource({});
+  FrameClock::Reset();
+}
+
+int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& error) {
+  if (!player_.InitOffline(rate_) || !player_.Load(musicPath)) {
+    error = std::string("cannot load the song \"") + musicPath + "\"";
+    return 0;
+  }
+  BuildTrigTables();
+  SetDemoRandState(1);  // the generator's state at program start
+  gVirtualMs = 0;
+  FrameClock::SetMillisecondSource([] { return gVirtualMs; });
+  FrameClock::Reset();
+
+  factory_.reset(new ObservingFactory(*app_, sheet));
+  app_->factory = factory_.get();
+  app_->musicSource = &playerPosition_;
+  app_->showMessage = NoMessage;
+  app_->surface.Open(nullptr);  // no presenters: plain memory
+  app_->running = 1;
+  app_->Start();
+  player_.Play();
+  sheet_ = sheet;
+  frame_ = 0;
+  started_ = true;
+  return 1;
+}
+
+void HeadlessDemo::Step() {
+  gVirtualMs = FrameMilliseconds(frame_, fps_);
+  position_ = MusicPos{player_.Order(), player_.Row()};
+  if (sheet_) sheet_->SetFrame(frame_, position_);
+  app_->Frame();
+  audioFrames_ = FrameSampleCount(frame_, rate_, fps_);
+  player_.Render(audio_.data(), audioFrames_);  // silence after the song's end
+  ++frame_;
+}
+
+void HeadlessDemo::Finish() {
+  if (!started_) return;
+  started_ = false;
+  app_->Finish();
+  player_.Stop();
+}

@@ -1,0 +1,68 @@
+// HeadlessDemo: the demo's own frame loop (DemoApplication Start / Frame / Finish) run
+// without window or sound device, at a fixed frame rate, with the song rendered offline in
+// lockstep (tools/capture/lockstep.h gives the arithmetic).
+//
+// Step() runs one frame: the virtual clock is set to the frame's milliseconds, the
+// application draws the frame with the song's position at the start of the frame's audio
+// span, then that span is rendered into Audio(). The surface is plain memory and the random
+// generator starts from its program-start state, so two runs give identical frames and sound.
+//
+// The FrameClock and the random generator are process-wide: one HeadlessDemo at a time.
+// The sync sheet, when set, receives every scene switch and every transition word a scene
+// writes, as it happens (tools/capture/sync_sheet.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/demo_application.h"
+#include "framework/music_player.h"
+#include "tools/capture/capture_options.h"
+
+class SyncSheet;
+
+class HeadlessDemo {
+ public:
+  HeadlessDemo(int fps, int rate);
+  ~HeadlessDemo();  // finishes the run if Finish was not called; restores the clock
+  HeadlessDemo(const HeadlessDemo&) = delete;
+  HeadlessDemo& operator=(const HeadlessDemo&) = delete;
+
+  // Loads the song and starts the demo. Returns 1, or 0 with `error` set when the song
+  // cannot be loaded. `sheet` (may be null) must outlive the run.
+  int Start(const char* musicPath, SyncSheet* sheet, std::string& error);
+
+  // Runs frame Frame() and renders its audio. Call only while Running().
+  void Step();
+
+  // Destroys the running scene and stops the song.
+  void Finish();
+
+  bool Running() const { return app_->running != 0; }
+  int Frame() const { return frame_; }  // frames run so far = the next frame's number
+  MusicPos Position() const { return position_; }  // the position the last frame was drawn at
+  int CurrentScene() const { return app_->currentIndex; }  // 8 before the first and after
+                                                           // the last scene
+  const uint32_t* Pixels() { return app_->surface.Pixels(); }  // the last frame
+  const int16_t* Audio() const { return audio_.data(); }       // its span, stereo 16-bit
+  int AudioFrames() const { return audioFrames_; }
+
+  DemoApplication& App() { return *app_; }
+
+ private:
+  class ObservingFactory;
+
+  int fps_, rate_;
+  std::unique_ptr<DemoApplication> app_;  // on the heap: it holds a whole frame copy
+  MusicPlayer player_;
+  PlayerPosition playerPosition_{player_};
+  std::unique_ptr<ObservingFactory> factory_;
+  SyncSheet* sheet_ = nullptr;
+  std::vector<int16_t> audio_;
+  int audioFrames_ = 0;
+  int frame_ = 0;
+  MusicPos position_;
+  bool started_ = false;
+};

@@ -1,0 +1,96 @@
+// The song map and the resolution of ranges and stills against it.
+#include "tools/capture/lockstep.h"
+
+#include <vector>
+
+#include "framework/music_player.h"
+
+namespace {
+
+// A bound for songs that never end (the player plays each song once, so this is only a
+// guard): one hour.
+constexpr int kMaxSeconds = 3600;
+
+// First frame at or after `from` whose position is at or after `pos`; -1 when none.
+int FirstFrameAt(const SongMap& map, MusicPos pos, int from) {
+  for (int n = from; n < map.Frames(); ++n) {
+    if (map.positions[n] >= pos) return n;
+  }
+  return -1;
+}
+
+std::string NeverReached(const SongMap& map, const char* what, MusicPos pos) {
+  std::string last = map.positions.empty() ? "00:00" : FormatMusicPos(map.positions.back());
+  return std::string(what) + " " + FormatMusicPos(pos) +
+         ": the song never gets there (its last position is " + last + ")";
+}
+
+}  // namespace
+
+int BuildSongMap(const char* musicPath, int rate, int fps, SongMap& map, std::string& error) {
+  MusicPlayer player;
+  if (!player.InitOffline(rate) || !player.Load(musicPath)) {
+    error = std::string("cannot load the song \"") + musicPath +
+            "\" (build the assets target, or run from the folder holding music/ and data/)";
+    return 0;
+  }
+  player.Play();
+  map.positions.clear();
+  std::vector<int16_t> buffer(2 * static_cast<size_t>(FrameSampleCount(0, rate, fps) + 1));
+  for (int64_t n = 0; n < int64_t(kMaxSeconds) * fps; ++n) {
+    MusicPos pos{player.Order(), player.Row()};
+    if (player.Render(buffer.data(), FrameSampleCount(n, rate, fps)) == 0) break;
+    map.positions.push_back(pos);
+  }
+  return 1;
+}
+
+int ResolveRange(const SongMap& map, const CaptureOptions& options, CaptureRange& range,
+                 std::string& error) {
+  CaptureRange r;
+  if (options.hasFrom) {
+    r.first = FirstFrameAt(map, options.from, 0);
+    if (r.first < 0) {
+      error = NeverReached(map, "--from", options.from);
+      return 0;
+    }
+  }
+  if (options.hasTo) {
+    r.end = FirstFrameAt(map, options.to, r.first);
+    if (r.end < 0) {
+      error = NeverReached(map, "--to", options.to);
+      return 0;
+    }
+  } else if (options.frames > 0) {
+    if (int64_t(r.first) + options.frames > map.Frames()) {
+      error = "--frames " + std::to_string(options.frames) + ": the song ends " +
+              std::to_string(map.Frames() - r.first) + " frames after the first one";
+      return 0;
+    }
+    r.end = r.first + options.frames;
+  } else {
+    r.end = map.Frames();
+  }
+  if (r.end <= r.first) {
+    error = "bad range: no frame lies between " + FormatMusicPos(options.from) + " and " +
+            FormatMusicPos(options.to);
+    return 0;
+  }
+  range = r;
+  return 1;
+}
+
+int ResolveStills(const SongMap& map, const std::vector<MusicPos>& stills,
+                  std::vector<int>& frames, std::string& error) {
+  std::vector<int> result;
+  for (MusicPos pos : stills) {
+    int n = FirstFrameAt(map, pos, 0);
+    if (n < 0) {
+      error = NeverReached(map, "--stills", pos);
+      return 0;
+    }
+    result.push_back(n);
+  }
+  frames = result;
+  return 1;
+}

@@ -1,0 +1,39 @@
+// capture: renders the demo headless at a fixed frame rate into an MP4 (through ffmpeg), a
+// folder of PNG frames with a WAV, or PNG stills; see --help.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "framework/paths.h"
+#include "tools/capture/capture_options.h"
+#include "tools/capture/capture_run.h"
+#include "tools/capture/media_writers.h"
+
+namespace {
+
+void OnSignal(int) { RequestCaptureStop(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CaptureOptions options;
+  std::string error;
+  if (!ParseCaptureOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "capture: %s\n\n%s", error.c_str(), CaptureUsage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(CaptureUsage(), stdout);
+    return 0;
+  }
+  // Output paths are the caller's, taken before the working directory moves to the data.
+  if (!options.output.empty()) options.output = AbsolutePath(options.output);
+  if (!options.logPath.empty()) options.logPath = AbsolutePath(options.logPath);
+  if (options.ffmpeg.find('/') != std::string::npos) options.ffmpeg = AbsolutePath(options.ffmpeg);
+  UseDataDirectory(argv[0]);
+
+  std::signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a write error, not a kill
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  return RunCapture(options);
+}
