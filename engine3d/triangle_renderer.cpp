@@ -14,9 +14,10 @@ constexpr int32_t kFarthest = 0x7FFFFFFF;
 constexpr int16_t kSpanEmptyLeft = 32767;
 constexpr int16_t kSpanEmptyRight = -32768;
 
-// Projected offsets stay well inside the 16-bit span columns and the 16.16 edge values;
-// rows may go much further since edges jump to the first visible row.
-constexpr float kMaxColumnOffset = 32000.0f;
+// Columns must fit the 16-bit spans (their 16.16 values then fit 32 bits); rows may go much
+// further since edges jump to the first visible row.
+constexpr int64_t kMinColumn = INT16_MIN;
+constexpr int64_t kMaxColumn = INT16_MAX;
 constexpr float kMaxRowOffset = 1073741824.0f;
 constexpr float kMaxDepth = 32767.0f;
 
@@ -25,10 +26,10 @@ constexpr float kMaxDepth = 32767.0f;
 bool Project(const Vec3& p, float focal, ScreenVertex& s) {
   const float qx = p.x * focal / p.z;
   const float qy = p.y * focal / p.z;
-  if (!(std::fabs(qx) <= kMaxColumnOffset && std::fabs(qy) <= kMaxRowOffset &&
-        std::fabs(p.z) <= kMaxDepth))
-    return false;
-  s.x = RoundNearest(qx) + kCentreX;
+  if (!(std::fabs(qy) <= kMaxRowOffset && std::fabs(p.z) <= kMaxDepth)) return false;
+  const int64_t x = int64_t{RoundNearest(qx)} + kCentreX;  // NaN and overflow give -2^31
+  if (x < kMinColumn || x > kMaxColumn) return false;
+  s.x = static_cast<int32_t>(x);
   s.y = RoundNearest(qy) + kCentreY;
   s.z = RoundNearest(p.z);
   return true;

@@ -312,6 +312,16 @@ TEST_F(RendererTest, WildCornersNeverWriteOutside) {
   Draw({{-31000, -30000, 200}, {31000, -29000, 200}, {0, 30000, 200}}, {{0, 1, 2}});
   EXPECT_EQ(frame.Drawn(), kFrameHeight * (kFrameWidth - 1));
   EXPECT_TRUE(frame.GuardsIntact());
+  // Corners out to the 16-bit column limits are still projected and drawn.
+  for (int mode : {FillEnvironment, FillFlat}) {
+    renderer->mode = mode;
+    frame.Clear();
+    Draw({{100, 50, 200}, {32767, 100, 200}, {100, 150, 200}}, {{0, 1, 2}});
+    EXPECT_NE(frame.at(318, 100), kBackground) << mode;
+    frame.Clear();
+    Draw({{220, 50, 200}, {220, 150, 200}, {-32500, 100, 200}}, {{0, 1, 2}});
+    EXPECT_NE(frame.at(0, 100), kBackground) << mode;
+  }
 }
 
 }  // namespace
