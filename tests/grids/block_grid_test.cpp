@@ -251,6 +251,35 @@ TEST_F(BlockGridTest, TraceSkyAnglesAndFlags) {
   }
 }
 
+TEST_F(BlockGridTest, SkyAndFloorTraceInSinglePrecision) {
+  // A tilted rotation whose horizon crosses the frame diagonally. The reference values come
+  // from an independent evaluation rounding every operation to 32-bit float; doing the hit,
+  // distance or angle arithmetic in double moves the sums by a few units.
+  Camera camera;
+  camera.viewRotation = Rows({0.8f, 0.36f, -0.48f}, {0.0f, 0.8f, 0.6f}, {0.6f, 0.48f, 0.64f});
+  camera.eye = {37.25f, 121.5f, -403.75f};
+  camera.focal = 160.0f;
+  auto sky = std::make_unique<BlockGrid>();
+  grid->TraceFloor(camera);
+  sky->TraceSky(camera);
+  int64_t floorSum[4] = {}, skySum[3] = {};
+  for (int i = 0; i < BlockGrid::kPoints; ++i) {
+    floorSum[0] += grid->u[i], floorSum[1] += grid->v[i], floorSum[2] += grid->w[i];
+    floorSum[3] += grid->flag[i];
+    skySum[0] += sky->u[i], skySum[1] += sky->v[i], skySum[2] += sky->flag[i];
+  }
+  EXPECT_EQ(floorSum[0], -70516827);
+  EXPECT_EQ(floorSum[1], -201281454);
+  EXPECT_EQ(floorSum[2], 72908542);
+  EXPECT_EQ(floorSum[3], 1078);
+  EXPECT_EQ(skySum[0], 39274221);
+  EXPECT_EQ(skySum[1], 21761563);
+  EXPECT_EQ(skySum[2], 306);
+  EXPECT_EQ(grid->v[150], -173171);  // double gives -173170
+  EXPECT_EQ(sky->u[4], 10404);       // double gives 10403
+  EXPECT_EQ(sky->v[43], 15);         // double gives 5
+}
+
 TEST_F(BlockGridTest, BlockWalkInterpolatesWithinTheBlock) {
   // Block (3, 2): u from 0 (left) to 16384 + 2048 m (right), v from 0 (top) to 16384 (bottom).
   // Pixel (k, m) then takes u = k (2048 + 256 m) and v = 2048 m: texel (8k + km, 8m). The
