@@ -14,23 +14,25 @@ constexpr int32_t kFarthest = 0x7FFFFFFF;
 constexpr int16_t kSpanEmptyLeft = 32767;
 constexpr int16_t kSpanEmptyRight = -32768;
 
-// Columns must fit the 16-bit spans (their 16.16 values then fit 32 bits); rows may go much
-// further since edges jump to the first visible row.
+// Columns must fit the 16-bit spans (their 16.16 values then fit 32 bits); rows only have
+// to fit 32 bits, since edges jump to the first visible row.
 constexpr int64_t kMinColumn = INT16_MIN;
 constexpr int64_t kMaxColumn = INT16_MAX;
-constexpr float kMaxRowOffset = 1073741824.0f;
 constexpr float kMaxDepth = 32767.0f;
 
 // x = RoundNearest(P.x * focal / P.z) + 160, y likewise + 120, z = RoundNearest(P.z).
-// Returns false for a corner outside the ranges above (this includes z = 0 and NaN).
+// Returns false for a corner outside the ranges above, or whose quotient does not convert
+// to 32 bits (z = 0, NaN: RoundNearest gives -2^31 for them).
 bool Project(const Vec3& p, float focal, ScreenVertex& s) {
   const float qx = p.x * focal / p.z;
   const float qy = p.y * focal / p.z;
-  if (!(std::fabs(qy) <= kMaxRowOffset && std::fabs(p.z) <= kMaxDepth)) return false;
-  const int64_t x = int64_t{RoundNearest(qx)} + kCentreX;  // NaN and overflow give -2^31
+  if (!(std::fabs(p.z) <= kMaxDepth)) return false;
+  const int32_t rx = RoundNearest(qx), ry = RoundNearest(qy);
+  if (rx == INT32_MIN || ry == INT32_MIN || ry > INT32_MAX - kCentreY) return false;
+  const int64_t x = int64_t{rx} + kCentreX;
   if (x < kMinColumn || x > kMaxColumn) return false;
   s.x = static_cast<int32_t>(x);
-  s.y = RoundNearest(qy) + kCentreY;
+  s.y = ry + kCentreY;
   s.z = RoundNearest(p.z);
   return true;
 }

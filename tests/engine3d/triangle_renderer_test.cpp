@@ -321,6 +321,11 @@ TEST_F(RendererTest, WildCornersNeverWriteOutside) {
     frame.Clear();
     Draw({{220, 50, 200}, {220, 150, 200}, {-32500, 100, 200}}, {{0, 1, 2}});
     EXPECT_NE(frame.at(0, 100), kBackground) << mode;
+    // A corner far below the frame whose row still converts to 32 bits.
+    frame.Clear();
+    Draw({{100, 50, 200}, {200, 50, 200}, {150, 1.5e9f, 200}}, {{0, 1, 2}});
+    EXPECT_NE(frame.at(150, 200), kBackground) << mode;
+    EXPECT_TRUE(frame.GuardsIntact());
   }
 }
 
