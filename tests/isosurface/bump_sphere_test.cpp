@@ -59,6 +59,37 @@ TEST_F(BumpSphereTest, TopologyIsClosedAndConsistentlyWound) {
   }
 }
 
+// The face numbering and the vertex placement, worked by hand for 3 rings of 3 segments: a
+// closed mesh with pairs swapped, faces rotated or the sphere turned about y would still pass
+// the topology and radius checks.
+TEST_F(BumpSphereTest, SmallSphereFacesAndRingPlacement) {
+  BumpSphere sphere;
+  sphere.rings = 3;
+  sphere.segments = 3;
+  ASSERT_EQ(sphere.Build(), 1);
+  const int expected[12][3] = {
+      {0, 1, 2}, {0, 2, 3}, {0, 3, 1},                                      // north cap
+      {1, 4, 5}, {1, 5, 2}, {2, 5, 6}, {2, 6, 3}, {3, 6, 4}, {3, 4, 1},  // band, seam last
+      {7, 4, 6}, {7, 5, 4}, {7, 6, 5},                                      // south cap
+  };
+  for (int t = 0; t < 12; ++t) {
+    EXPECT_EQ(sphere.triangles[t].i0, expected[t][0]) << t;
+    EXPECT_EQ(sphere.triangles[t].i1, expected[t][1]) << t;
+    EXPECT_EQ(sphere.triangles[t].i2, expected[t][2]) << t;
+  }
+  // Flat phase, identity view: ring 1 at theta = pi / 3, its vertex j at phi = 2 pi j / 3,
+  // placed at (-r sin(theta) sin(phi), r cos(theta), -r sin(theta) cos(phi)), within the
+  // table's truncation to the step below.
+  sphere.Animate(Camera(), kFlatPhase);
+  const float ring[3][3] = {{0.0f, 50.0f, -86.6025f}, {-75.0f, 50.0f, 43.3013f},
+                            {75.0f, 50.0f, 43.3013f}};
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_NEAR(sphere.positions[1 + j].x, ring[j][0], 0.2f) << j;
+    EXPECT_NEAR(sphere.positions[1 + j].y, ring[j][1], 0.2f) << j;
+    EXPECT_NEAR(sphere.positions[1 + j].z, ring[j][2], 0.2f) << j;
+  }
+}
+
 TEST_F(BumpSphereTest, FlatPhaseGivesThePlainSphereWithOutwardNormals) {
   BumpSphere sphere;
   sphere.radius = 80.0f;
