@@ -1,13 +1,115 @@
 // TunnelScene: scene 4, the tunnel with flares, morphing model, captions and face.
 #include "scenes/tunnel_scene.h"
 
-TunnelScene::TunnelScene(FrameSurface& surface) : display(surface) {}
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
-TunnelScene::~TunnelScene() {}
+#include "engine3d/math3d.h"
+#include "framework/numeric.h"
+#include "raster/blend.h"
+#include "raster/random.h"
 
-int TunnelScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
-                      uint8_t* sceneIndex, int* transitionWord) {
-  // Drawing: first-call state, phase from ticks.
+namespace {
+
+constexpr int kTextureSize = 256;
+constexpr int kCaptionWidth = 80, kCaptionHeight = 40;
+constexpr int kFlareSize = 64;
+
+// Loads a picture; one that fails or has another size is released and reads as missing.
+void LoadSized(Bitmap& picture, const char* path, int width, int height) {
+  if (!picture.Load(path) || picture.width != width || picture.height != height) {
+    picture.Release();
+  }
+}
+
+}  // namespace
+
+TunnelScene::TunnelScene(FrameSurface& surface) : display(surface) {
+  LoadSized(pictures[0], "data/field3.bmp", kTextureSize, kTextureSize);
+  LoadSized(pictures[1], "data/flare.bmp", kFlareSize, kFlareSize);
+  LoadSized(pictures[2], "data/face.bmp", kFrameWidth, kFrameHeight);
+  LoadSized(pictures[3], "data/face2.bmp", kFrameWidth, kFrameHeight);
+  for (int k = 0; k < 10; ++k) {
+    char path[32];
+    std::snprintf(path, sizeof path, "data/tipo%d.bmp", k + 1);
+    LoadSized(pictures[4 + k], path, kCaptionWidth, kCaptionHeight);
+  }
+  LoadSized(pictures[14], "data/sphere.bmp", kTextureSize, kTextureSize);
+  if (!pictures[0].pixels || !pictures[14].pixels) black.assign(kTextureSize * kTextureSize, 0);
+
+  camera.focal = 320.0f;
+  renderer.viewDir = Vec3{0.0f, 0.0f, 1.0f};
+  for (int k = 0; k < 4; ++k) {
+    char path[32];
+    std::snprintf(path, sizeof path, "data/m%d.3ds", k + 1);
+    Mesh& model = models[k];
+    LoadMesh(model, path, camera);
+    for (int j = 0; j < model.objectCount; ++j) {
+      MeshObject& o = model.objects[j];
+      for (int i = 0; i < o.vertexCount; ++i) {
+        o.baseVertices[i] = Vec3{o.baseVertices[i].x * -300, o.baseVertices[i].y * -300,
+                                 o.baseVertices[i].z * -300};
+      }
+    }
+  }
+
+  // The morph draws the faces of m2's first object over the blended vertices.
+  const MeshObject& first = models[0].objects[0];
+  const MeshObject& second = models[1].objects[0];
+  morph.sourceA = first.vertices;
+  morph.normalsA = first.normals;
+  morph.sourceB = second.vertices;
+  morph.normalsB = second.normals;
+  morph.faces = second.faces;
+  morph.vertexCount = second.vertexCount;
+  morph.faceCount = second.faceCount;
+  morph.AllocateMorph();
+  morphUsable = second.vertexCount > 0 && morph.vertices != nullptr;
+  for (const Mesh& model : models) {
+    if (model.objectCount < 1 || model.objects[0].vertexCount < second.vertexCount) {
+      morphUsable = 0;
+    }
+  }
+  current = 0;
+  next = 1;
+
+  for (int i = 0; i < 5; ++i) {
+    flareX[i] = static_cast<float>(DemoRand() % 120 + 60);
+    flareY[i] = static_cast<float>(DemoRand() % 80 + 60);
+    flareVX[i] = static_cast<float>(DemoRand() % 5 - 2);
+    flareVY[i] = static_cast<float>(DemoRand() % 5 - 2);
+  }
+}
+
+TunnelScene::~TunnelScene() {
+  morph.ReleaseMorph();
+  for (Mesh& model : models) model.FreeMesh();
+  for (Bitmap& picture : pictures) picture.Release();
+}
+
+const uint32_t* TunnelScene::Texture(int index) const {
+  return pictures[index].pixels ? pictures[index].pixels : black.data();
+}
+
+void TunnelScene::PlaceCaption(int i) {
+  spriteX[i] = DemoRand() % 220 + 5;
+  spriteY[i] = DemoRand() % 190 + 5;
+  spritePicture[i] = 4 + DemoRand() % 10;
+}
+
+int TunnelScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* sceneIndex,
+                      int* transitionWord) {
+  const uint32_t now = static_cast<uint32_t>(ticks);
+  uint32_t* frame = display.Pixels();
+  if (!started) {
+    lastTicks = now;
+    started = 1;
+  }
+  phase = static_cast<float>(ticks * 0.007);
+  const float p = phase;
+  // Half the ticks since the previous frame, unsigned: two frames in one tick move nothing.
+  const uint32_t d = (now - lastTicks) >> 1;
 
   // White flash at order 14.
   if (order == 14) {
@@ -18,9 +120,126 @@ int TunnelScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
     }
   }
 
-  // Drawing: tunnel; flares below order 14; morph at orders 14 and 15; captions below
-  // order 16; the face fading in (order 17 up to row 56) or pulsing (from order 16 on);
-  // lastTicks.
+  // The tunnel streams 3.5 texels and turns 0.007 radians a tick.
+  tunnel.TraceTunnel(p * 500, p);
+  tunnel.DrawTunnel(Texture(0), frame, 0);
+
+  // Flares: undamped springs towards (110, 80), stepped once per frame, not per tick.
+  if (order < 14) {
+    for (int i = 0; i < 5; ++i) {
+      flareVX[i] += (110 - flareX[i]) * 0.00546875f;
+      flareVY[i] += (80 - flareY[i]) * 0.00546875f;
+      flareX[i] += flareVX[i];
+      flareY[i] += flareVY[i];
+      if (pictures[1].pixels) {
+        flares[i].target = frame;
+        flares[i].second = frame;
+        flares[i].source = pictures[1].pixels;
+        flares[i].Blit(Trunc(flareX[i]), Trunc(flareY[i]), 0, kBlendAdd, 0, kFlareSize,
+                       kFlareSize);
+      }
+    }
+  }
+
+  // The morph: the model pair advances exactly when the blend phase fmod(2p, 1) starts over.
+  if (order == 14 || order == 15) {
+    camera.eye = Vec3{320.0f, 120.0f, 320.0f};
+    UpdateCamera(camera);
+    current = Trunc(std::fmod(p * morph.speed * 4, 4.0));
+    next = current + 1 == 4 ? 0 : current + 1;
+    UpdateMesh(models[current], camera);
+    UpdateMesh(models[next], camera);
+    const MeshObject& a = models[current].objects[0];
+    const MeshObject& b = models[next].objects[0];
+    morph.sourceA = a.vertices;
+    morph.normalsA = a.normals;
+    morph.sourceB = b.vertices;
+    morph.normalsB = b.normals;
+    // The outputs and the faces belong to m2's first object: never count past them.
+    const MeshObject& faceModel = models[1].objects[0];
+    morph.vertexCount = std::min(b.vertexCount, faceModel.vertexCount);
+    morph.faceCount = std::min(b.faceCount, faceModel.faceCount);
+    morph.pose.position = Vec3{340.0f, 60.0f, -120.0f};
+    if (morphUsable) {
+      morph.UpdateMorph(camera, p * 4);
+      renderer.SetRenderTarget(frame, Texture(14));
+      renderer.DrawTriangles(camera, morph.vertices, morph.normals, morph.faces,
+                             morph.faceCount);
+    }
+  }
+
+  // Captions: drift right by d, narrow by d + 1 a frame, fade by 4 (caption 0) or 5
+  // (caption 1) a tick; life and zoom are 16-bit.
+  if (order < 16) {
+    if (!spritesReady) {
+      spawnTicks[0] = spawnTicks[1] = ticks;
+      PlaceCaption(0);
+      PlaceCaption(1);
+      spritesReady = 1;
+    }
+    for (int i = 0; i < 2; ++i) {
+      const uint32_t spawn = static_cast<uint32_t>(spawnTicks[i]);
+      const uint32_t life = i == 0 ? (spawn - now) * 4u + 256u : (spawn - now + 51u) * 5u;
+      spriteLife[i] = static_cast<int16_t>(static_cast<uint16_t>(life));
+      spriteZoom[i] = static_cast<uint16_t>(spriteZoom[i] + d + 1);
+      if (spriteLife[i] <= 0) {
+        PlaceCaption(i);
+        spriteLife[i] = 255;
+        spriteZoom[i] = 40;
+        spawnTicks[i] = ticks;
+      }
+      spriteX[i] = static_cast<int32_t>(static_cast<uint32_t>(spriteX[i]) + d);
+      const Bitmap& picture = pictures[spritePicture[i]];
+      if (picture.pixels) {
+        sprites[i].target = frame;
+        sprites[i].second = frame;
+        sprites[i].source = picture.pixels;
+        sprites[i].StretchBlit(spriteX[i], spriteY[i], 0, spriteZoom[i], 40, kBlendMix,
+                               spriteLife[i], kCaptionWidth, kCaptionHeight);
+      }
+    }
+  }
+
+  if (order == 17 && row <= 56) {
+    // The face fades in at 4 a tick, full from the 63rd tick; black stays transparent.
+    if (!faceStarted) {
+      faceStart = ticks;
+      faceStarted = 1;
+    }
+    uint32_t level = (4u * (now - static_cast<uint32_t>(faceStart))) & 0xFFFFu;
+    if (level >= 250) level = 255;
+    if (pictures[2].pixels) {
+      faceTarget.target = frame;
+      faceTarget.source = pictures[2].pixels;
+      faceTarget.second = pictures[2].pixels;
+      faceTarget.Blit(0, 0, 0, kBlendMix, static_cast<int>(level), kFrameWidth, kFrameHeight);
+    }
+  } else if (order >= 16) {
+    // The face pulses: a triangle wave between 8 and 128 at 4 a tick, first downwards; the
+    // picture is chosen anew in every frame.
+    if (!pulseStarted) {
+      pulseStart = ticks;
+      pulseStarted = 1;
+    }
+    const Bitmap& picture = pictures[2 + DemoRand() % 2];
+    const int step = static_cast<int>((now - static_cast<uint32_t>(pulseStart)) & 0xFFu) * 4;
+    pulse = pulseUp ? pulse + step : pulse - step;
+    if (pulse <= 8) {
+      pulseUp = 1;
+      pulse = 8;
+    } else if (pulse >= 128) {
+      pulseUp = 0;
+      pulse = 128;
+    }
+    pulseStart = ticks;
+    if (picture.pixels) {
+      faceTarget.target = frame;
+      faceTarget.second = frame;
+      faceTarget.source = picture.pixels;
+      faceTarget.Blit(0, 0, 0, kBlendMix, pulse, kFrameWidth, kFrameHeight);
+    }
+  }
+  lastTicks = now;
 
   // Timeline. The switch to scene 5 is a straight cut: no transition word.
   if (order == 12 && row == 13) {
