@@ -172,6 +172,33 @@ TEST_F(MetaballSceneTest, FirstOverlayFramePicksANewText) {
   EXPECT_EQ(scene->overlay.source, scene->pictures[choice].pixels);
 }
 
+// A wide text is averaged in at (x, y), x drawn before y, each 5..9.
+TEST_F(MetaballSceneTest, WideTextIsAveragedAtTheDrawnCorner) {
+  // Only the wide grey texts: no sky (black frame), no floor, flat-shaded blob in the middle.
+  DataFolder folder({{"txt.bmp", 300, 220, 0x808080}, {"txt2.bmp", 300, 220, 0x808080},
+                     {"txt4.bmp", 300, 220, 0x808080}, {"txt5.bmp", 300, 220, 0x808080}});
+  auto scene = folder.MakeScene(surface);
+  uint32_t state = 1;
+  int x = 0, y = 0;
+  for (;; ++state) {
+    SetDemoRandState(state);
+    DemoRand();
+    if (DemoRand() % 5 + 3 == 5) continue;
+    x = DemoRand() % 5 + 5;
+    y = DemoRand() % 5 + 5;
+    if (x != y) break;
+  }
+  SetDemoRandState(state);
+  Frame(*scene, 22, 10, 1234);
+  ASSERT_NE(MetaballScene::textChoice, 5);
+  const uint32_t* frame = surface.Pixels();
+  auto at = [&](int px, int py) { return frame[py * kFrameWidth + px] & 0xFFFFFF; };
+  EXPECT_EQ(at(x, y), 0x404040u);  // (black + grey) / 2
+  EXPECT_EQ(at(x + 299, y + 219), 0x404040u);
+  EXPECT_EQ(at(x - 1, y), 0u);
+  EXPECT_EQ(at(x, y - 1), 0u);
+}
+
 // With x above 160 the 160-pixel text runs past column 319 and continues at the left of the
 // next row, down to row 225 at most.
 TEST_F(MetaballSceneTest, NarrowTextWrapsIntoTheNextRowsInsideTheFrame) {
