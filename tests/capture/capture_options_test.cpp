@@ -1,0 +1,153 @@
+// The capture's command line and its lockstep arithmetic, without running the demo.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/capture/capture_options.h"
+#include "tools/capture/lockstep.h"
+
+namespace {
+
+int Parse(std::vector<const char*> args, CaptureOptions& options, std::string& error) {
+  args.insert(args.begin(), "capture");
+  return ParseCaptureOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(CaptureOptions, ReadsEveryOption) {
+  CaptureOptions o;
+  std::string error;
+  ASSERT_EQ(Parse({"--from", "2:08", "--to=5:56", "--fps", "50", "--rate=22050", "--scale", "3",
+                   "-o", "out.mp4", "--format", "png", "--log", "sync.txt", "-q"},
+                  o, error),
+            1)
+      << error;
+  EXPECT_TRUE(o.hasFrom && o.hasTo);
+  EXPECT_TRUE((o.from == MusicPos{2, 8}) && (o.to == MusicPos{5, 56}));
+  EXPECT_EQ(o.fps, 50);
+  EXPECT_EQ(o.rate, 22050);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_EQ(o.output, "out.mp4");
+  EXPECT_EQ(o.format, OutputFormat::kPng);
+  EXPECT_EQ(o.logPath, "sync.txt");
+  EXPECT_TRUE(o.quiet);
+
+  CaptureOptions s;
+  ASSERT_EQ(Parse({"--stills", "0:0,17:63,2:4"}, s, error), 1) << error;
+  ASSERT_EQ(s.stills.size(), 3u);
+  EXPECT_TRUE((s.stills[1] == MusicPos{17, 63}));
+  EXPECT_EQ(s.fps, 60);  // defaults
+  EXPECT_EQ(s.rate, 44100);
+  EXPECT_EQ(s.scale, 1);
+}
+
+TEST(CaptureOptions, RejectsBadValuesAndRanges) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--from", "5:0", "--to", "2:0"},    // backwards
+      {"--from", "2:0", "--to", "2:0"},    // empty
+      {"--from", "1:300"},                 // row out of range
+      {"--from", "1"},                     // no row
+      {"--from", "-1:0"},                  // sign
+      {"--to", "2:0x"},                    // trailing characters
+      {"--frames", "0"},
+      {"--to", "2:0", "--frames", "5"},    // two ends
+      {"--stills", "1:0", "--from", "0:0"},
+      {"--stills", "1:0,"},                // empty list item
+      {"--stills", "1:0", "--format", "mp4"},
+      {"--scale", "0"},
+      {"--fps", "60.5"},
+      {"--rate", "100"},
+      {"--format", "avi"},
+      {"--fps"},                           // missing value
+      {"--bogus"},
+  };
+  for (const auto& args : bad) {
+    CaptureOptions o;
+    std::string error;
+    std::string line;
+    for (const char* a : args) line += std::string(a) + " ";
+    EXPECT_EQ(Parse(args, o, error), 0) << line;
+    EXPECT_FALSE(error.empty()) << line;
+  }
+}
+
+// Frame spans tile the audio exactly: over any whole second the counts add up to the rate,
+// each frame has rate / fps samples or one more, and the clock never runs ahead of the
+// frame's own start.
+TEST(Lockstep, SpansTileTheSongAndTheClockFollowsTheFrames) {
+  const int cases[][2] = {{44100, 60}, {22050, 60}, {16000, 60}, {44100, 7}, {48000, 30}};
+  for (const auto& c : cases) {
+    const int rate = c[0], fps = c[1];
+    int64_t sum = 0;
+    for (int n = 0; n < 3 * fps; ++n) {
+      const int count = FrameSampleCount(n, rate, fps);
+      EXPECT_TRUE(count == rate / fps || count == rate / fps + 1) << rate << "/" << fps;
+      EXPECT_EQ(FrameSampleStart(n, rate, fps), sum);
+      sum += count;
+    }
+    EXPECT_EQ(sum, 3 * rate) << rate << "/" << fps;
+  }
+  EXPECT_EQ(FrameMilliseconds(0, 60), 0u);
+  EXPECT_EQ(FrameMilliseconds(1, 60), 16u);   // 16.67 rounds down
+  EXPECT_EQ(FrameMilliseconds(60, 60), 1000u);
+  EXPECT_EQ(FrameMilliseconds(179, 60), 2983u);
+  // Far into a run the products stay exact (no 32-bit overflow of n * rate).
+  EXPECT_EQ(FrameSampleStart(1000000, 44100, 60), 735000000);
+}
+
+// A song of 4 orders with 8 frames a row, 16 rows a pattern.
+SongMap FakeSong() {
+  SongMap map;
+  for (int n = 0; n < 4 * 16 * 8; ++n) map.positions.push_back({n / 128, n / 8 % 16});
+  return map;
+}
+
+TEST(Lockstep, RangesResolveToFrames) {
+  const SongMap map = FakeSong();
+  struct Case {
+    std::vector<const char*> args;
+    int first, end;
+  };
+  const Case cases[] = {
+      {{}, 0, 512},                               // the whole song
+      {{"--from", "1:0"}, 128, 512},
+      {{"--from", "1:2", "--to", "2:0"}, 144, 256},
+      {{"--from", "0:3", "--frames", "10"}, 24, 34},
+      {{"--to", "0:1"}, 0, 8},
+      {{"--from", "1:20"}, 256, 512},             // row 20 is never played: next position
+      {{"--frames", "512"}, 0, 512},
+  };
+  for (const Case& c : cases) {
+    CaptureOptions o;
+    std::string error;
+    ASSERT_EQ(Parse(c.args, o, error), 1) << error;
+    CaptureRange range;
+    ASSERT_EQ(ResolveRange(map, o, range, error), 1) << error;
+    EXPECT_EQ(range.first, c.first) << c.args.size();
+    EXPECT_EQ(range.end, c.end) << c.args.size();
+  }
+
+  const std::vector<std::vector<const char*>> bad = {
+      {"--from", "4:0"},                // past the end
+      {"--to", "9:0"},
+      {"--from", "3:15", "--frames", "9"},  // 8 frames left
+      {"--from", "1:20", "--to", "1:30"},   // both land on the same frame: empty
+  };
+  for (const auto& args : bad) {
+    CaptureOptions o;
+    std::string error;
+    ASSERT_EQ(Parse(args, o, error), 1) << error;
+    CaptureRange range;
+    EXPECT_EQ(ResolveRange(map, o, range, error), 0) << args[1];
+    EXPECT_FALSE(error.empty());
+  }
+
+  std::vector<int> frames;
+  std::string error;
+  ASSERT_EQ(ResolveStills(map, {{2, 1}, {0, 0}, {3, 15}}, frames, error), 1);
+  EXPECT_EQ(frames, (std::vector<int>{264, 0, 504}));
+  EXPECT_EQ(ResolveStills(map, {{0, 0}, {5, 0}}, frames, error), 0);
+  EXPECT_NE(error.find("05:00"), std::string::npos) << error;
+}
+
+}  // namespace

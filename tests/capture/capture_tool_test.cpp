@@ -1,0 +1,276 @@
+// The capture executable end to end, from the build folder (the asset pack is there):
+// identical bytes on two runs, the WAV's length, stills against a headless run of the demo
+// made here, the MP4 through ffmpeg, and its errors.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/demo_application.h"
+#include "engine3d/math3d.h"
+#include "framework/frame_clock.h"
+#include "framework/music_player.h"
+#include "raster/random.h"
+
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Weverything"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string output;  // stdout and stderr
+};
+
+// Runs the tool in the working directory `cwd` (empty: the build folder).
+Result RunTool(const std::string& args, const std::string& exe = CAPTURE_EXE,
+               const std::string& cwd = std::string()) {
+  const std::string command =
+      (cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" + exe + "' -q " + args + " 2>&1";
+  Result r{-1, std::string()};
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[512];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, got);
+  const int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder for one test.
+fs::path Scratch(const std::string& name) {
+  fs::path dir = fs::path(::testing::TempDir()) / ("tessarin_capture_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Nothing unfinished is left behind.
+bool HasPartial(const fs::path& dir) {
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().string().find(".partial") != std::string::npos) return true;
+  }
+  return false;
+}
+
+uint32_t Le(const std::string& bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+         uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+// Two runs over a range that crosses the first scene switch (frame 900, order 2) give the
+// same files byte for byte; the WAV holds exactly the frames' spans of the song.
+TEST(CaptureTool, TwoRunsGiveIdenticalFramesAndSound) {
+  const fs::path dir = Scratch("twice");
+  const std::string range = "--format png --rate 22050 --from 1:62 --frames 24 ";
+  Result a = RunTool(range + "-o '" + (dir / "a").string() + "' --log '" +
+                     (dir / "a.txt").string() + "'");
+  ASSERT_EQ(a.status, 0) << a.output;
+  Result b = RunTool(range + "-o '" + (dir / "b").string() + "'");
+  ASSERT_EQ(b.status, 0) << b.output;
+  EXPECT_FALSE(HasPartial(dir));
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir / "a")) {
+    names.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(names.size(), 25u);  // 24 frames and the WAV
+  for (const std::string& name : names) {
+    ASSERT_TRUE(fs::exists(dir / "b" / name)) << name;
+    EXPECT_TRUE(ReadBytes(dir / "a" / name) == ReadBytes(dir / "b" / name)) << name;
+  }
+
+  // Frames are named by the demo's frame number: the first at or after 1:62.
+  int first = -1;
+  for (const std::string& name : names) {
+    if (name.rfind("frame_", 0) == 0) {
+      int n = std::atoi(name.c_str() + 6);
+      if (first < 0 || n < first) first = n;
+    }
+  }
+  ASSERT_GT(first, 0);
+  EXPECT_TRUE(fs::exists(dir / "a" / ("frame_" + std::string(6 - std::to_string(first + 23).size(), '0') +
+                                      std::to_string(first + 23) + ".png")));
+
+  // 16-bit stereo at 22050 Hz: the sum of the 24 frames' spans, 367 or 368 sample frames each.
+  const std::string wav = ReadBytes(dir / "a" / "audio.wav");
+  ASSERT_GE(wav.size(), 44u);
+  int64_t samples = 0;
+  for (int n = first; n < first + 24; ++n) samples += int64_t(n + 1) * 22050 / 60 - int64_t(n) * 22050 / 60;
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le(wav, 24), 22050u);
+  EXPECT_EQ(Le(wav, 40), uint32_t(samples * 4));
+  EXPECT_EQ(wav.size(), 44 + size_t(samples) * 4);
+  EXPECT_EQ(Le(wav, 4), uint32_t(wav.size() - 8));
+  bool sound = false;
+  for (size_t i = 44; i < wav.size(); ++i) sound = sound || wav[i] != 0;
+  EXPECT_TRUE(sound) << "the song is silent in the range";
+
+  // The sync sheet saw the switch to scene 1 inside the range.
+  const std::string sheet = ReadBytes(dir / "a.txt");
+  EXPECT_NE(sheet.find("scene 1"), std::string::npos) << sheet;
+}
+
+// The headless frame loop written out here: frame n at n * 1000 / 60 ms, drawn with the
+// song's position after n * rate / 60 sample frames. Returns the first frames at or after
+// each position.
+std::vector<std::vector<uint32_t>> RenderAt(const std::vector<std::pair<int, int>>& positions,
+                                            int rate) {
+  static uint32_t ms;
+  ms = 0;
+  FrameClock::SetMillisecondSource([] { return ms; });
+  FrameClock::Reset();
+  SetDemoRandState(1);
+  BuildTrigTables();
+  MusicPlayer player;
+  EXPECT_EQ(player.InitOffline(rate), 1);
+  EXPECT_EQ(player.Load("music/music.xm"), 1);
+  player.Play();
+  PlayerPosition position(player);
+  auto app = std::make_unique<DemoApplication>();
+  app->musicSource = &position;
+  app->surface.Open(nullptr);
+  app->running = 1;
+  app->Start();
+
+  std::vector<std::vector<uint32_t>> frames;
+  std::vector<int16_t> audio(2 * (rate / 60 + 1));
+  for (int64_t n = 0; app->running && frames.size() < positions.size(); ++n) {
+    ms = static_cast<uint32_t>(n * 1000 / 60);
+    const std::pair<int, int> now{player.Order(), player.Row()};
+    app->Frame();
+    if (now >= positions[frames.size()]) {
+      frames.emplace_back(app->surface.Pixels(), app->surface.Pixels() + kFramePixels);
+    }
+    player.Render(audio.data(), static_cast<int>((n + 1) * rate / 60 - n * rate / 60));
+  }
+  app->Finish();
+  FrameClock::SetMillisecondSource({});
+  FrameClock::Reset();
+  return frames;
+}
+
+TEST(CaptureTool, StillsMatchTheHeadlessLoop) {
+  const fs::path dir = Scratch("stills");
+  Result r = RunTool("--rate 22050 --scale 2 --stills 0:20,2:4 -o '" + dir.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto expected = RenderAt({{0, 20}, {2, 4}}, 22050);
+  ASSERT_EQ(expected.size(), 2u);
+
+  const char* names[] = {"still_00_20.png", "still_02_04.png"};
+  for (int i = 0; i < 2; ++i) {
+    int w = 0, h = 0, comp = 0;
+    unsigned char* rgb = stbi_load((dir / names[i]).string().c_str(), &w, &h, &comp, 3);
+    ASSERT_NE(rgb, nullptr) << names[i];
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    int mismatches = 0;
+    bool lit = false;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint32_t want = expected[i][(y / 2) * kFrameWidth + x / 2] & 0xFFFFFF;
+        const unsigned char* p = rgb + 3 * (size_t(y) * w + x);
+        const uint32_t got = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        mismatches += got != want;
+        lit = lit || got != 0;
+      }
+    }
+    stbi_image_free(rgb);
+    EXPECT_EQ(mismatches, 0) << names[i];
+    EXPECT_TRUE(lit) << names[i] << " is black";
+  }
+}
+
+TEST(CaptureTool, WritesAnMp4WithPictureAndSound) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ffmpeg is not installed";
+  }
+  const fs::path dir = Scratch("mp4");
+  const fs::path out = dir / "clip.mp4";
+  Result r = RunTool("--format mp4 --scale 2 --frames 30 -o '" + out.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(HasPartial(dir));
+  std::FILE* probe = popen(("ffprobe -v error -show_entries stream=codec_name,width,height,nb_frames "
+                            "-of compact=p=0 '" + out.string() + "'").c_str(), "r");
+  ASSERT_NE(probe, nullptr);
+  char text[512] = {};
+  size_t got = std::fread(text, 1, sizeof text - 1, probe);
+  pclose(probe);
+  const std::string streams(text, got);
+  EXPECT_NE(streams.find("codec_name=h264|width=640|height=480|nb_frames=30"), std::string::npos)
+      << streams;
+  EXPECT_NE(streams.find("codec_name=aac"), std::string::npos) << streams;
+}
+
+TEST(CaptureTool, ReportsErrorsAndLeavesNothingUnfinished) {
+  const fs::path dir = Scratch("errors");
+  std::ofstream(dir / "file") << "x";
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  };
+  const std::string out = (dir / "out").string();
+  const Case cases[] = {
+      {"--from 5:0 --to 2:0", 2, "bad range"},
+      {"--frames 0", 2, "--frames"},
+      {"--from 99:0 --format png -o '" + out + "'", 1, "never gets there"},
+      {"--frames 100000000 --format png -o '" + out + "'", 1, "song ends"},
+      {"--frames 5 --format png -o '" + (dir / "file" / "out").string() + "'", 1, "cannot"},
+      {"--frames 5 --format png -o '" + (dir / "file").string() + "'", 1, "already exists"},
+      {"--frames 5 --format mp4 --ffmpeg /bin/false -o '" + out + ".mp4'", 1, "failed"},
+      {"--frames 5 --format mp4 --ffmpeg '" + (dir / "none").string() + "' -o '" + out + ".mp4'", 1,
+       "not found"},
+  };
+  for (const Case& c : cases) {
+    Result r = RunTool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+  }
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(out + ".mp4"));
+  EXPECT_FALSE(HasPartial(dir));
+
+  // Without the song: a copy of the tool in a folder that has no music.
+  const fs::path lone = dir / "lone";
+  fs::create_directories(lone);
+  fs::copy_file(CAPTURE_EXE, lone / "capture");
+  Result r = RunTool("--frames 5 --format png -o '" + (lone / "out").string() + "'",
+                     (lone / "capture").string(), lone.string());
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("music/music.xm"), std::string::npos) << r.output;
+}
+
+}  // namespace
