@@ -140,6 +140,9 @@ int MusicPlayer::Load(const char* path) {
       nullptr, nullptr, nullptr, nullptr);
   if (module == nullptr) return 0;
   openmpt_module_set_repeat_count(module, 0);  // the song plays once
+  // The 16-bit output is dithered with random noise by default; offline renders must be
+  // the same on every run.
+  if (impl_->mode == Impl::kOffline) openmpt_module_ctl_set_integer(module, "dither", 0);
 
   impl_->Lock();
   openmpt_module* old = impl_->module;
