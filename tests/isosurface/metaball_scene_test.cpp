@@ -163,7 +163,8 @@ TEST_F(MetaballSceneTest, FirstOverlayFramePicksANewText) {
   EXPECT_EQ(scene->overlay.source, nullptr);
 
   const uint32_t state = DemoRandState();
-  Frame(*scene, 22, 10, 1234);  // blob view, no shake: the overlay draws first
+  // Blob view without shake, on a noise-line burst: the overlay draws before the burst does.
+  Frame(*scene, 22, 10, 320);
   SetDemoRandState(state);
   const int countdown = DemoRand() % 10;
   const int choice = DemoRand() % 5 + 3;
