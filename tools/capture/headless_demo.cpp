@@ -107,11 +107,14 @@ int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& er
   return 1;
 }
 
-void HeadlessDemo::Step() {
+void HeadlessDemo::DrawFrame() {
   gVirtualMs = FrameMilliseconds(frame_, fps_);
   position_ = MusicPos{player_.Order(), player_.Row()};
   if (sheet_) sheet_->SetFrame(frame_, position_);
   app_->Frame();
+}
+
+void HeadlessDemo::RenderAudio() {
   audioFrames_ = FrameSampleCount(frame_, rate_, fps_);
   player_.Render(audio_.data(), audioFrames_);  // silence after the song's end
   ++frame_;

@@ -35,7 +35,13 @@ class HeadlessDemo {
   int Start(const char* musicPath, SyncSheet* sheet, std::string& error);
 
   // Runs frame Frame() and renders its audio. Call only while Running().
-  void Step();
+  void Step() {
+    DrawFrame();
+    RenderAudio();
+  }
+  // The two halves of Step, for timing them apart: the demo's frame, then its audio span.
+  void DrawFrame();
+  void RenderAudio();
 
   // Destroys the running scene and stops the song.
   void Finish();

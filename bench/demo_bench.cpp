@@ -1,0 +1,226 @@
+// Frame costs of the demo, headless, against a memory-bound baseline measured in the same
+// run: one blend of two full frames into a third.
+//
+//   BlendBaseline        the baseline alone
+//   WholeDemo            every frame at 60 fps with the song rendered in step, no encoding:
+//                        frames per second and the multiple of real time (draw_fps: the
+//                        frames alone, without the song)
+//   Scene/k              scene k's frames (scene step and transition filter) over its whole
+//                        timeline: mean and worst cost, each as a multiple of the
+//                        baseline (switch frames are counted apart)
+//   SceneSwitch/k        creating and destroying scene k (loading its pictures and models),
+//                        and the demo's own switch frame into it
+//
+// The timeline is run once per process (by WholeDemo, or by the first Scene benchmark) and
+// the per-scene figures are read from it. Run from the build folder (the asset pack is
+// there); a summary table follows Google Benchmark's report.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/scene_factory.h"
+#include "engine3d/math3d.h"
+#include "framework/frame_format.h"
+#include "framework/frame_surface.h"
+#include "framework/paths.h"
+#include "raster/blend.h"
+#include "tools/capture/headless_demo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFps = 60;
+constexpr int kRate = 44100;
+constexpr double kFrameBudgetMs = 1000.0 / 60;
+
+// The baseline: two whole frames blended into a third through the raster blend functions.
+struct BaselineFrames {
+  std::vector<uint32_t> a, b, c;
+  BaselineFrames() : a(kFramePixels), b(kFramePixels), c(kFramePixels) {
+    for (int i = 0; i < kFramePixels; ++i) {
+      a[i] = uint32_t(i) * 2654435761u & 0xFFFFFF;
+      b[i] = uint32_t(i) * 40503u & 0xFFFFFF;
+    }
+  }
+  void Blend() {
+    const uint32_t* pa = a.data();
+    const uint32_t* pb = b.data();
+    uint32_t* pc = c.data();
+    for (int i = 0; i < kFramePixels; ++i) pc[i] = BlendAverage(pa[i], pb[i]);
+    benchmark::DoNotOptimize(pc);
+    benchmark::ClobberMemory();
+  }
+};
+
+// Mean seconds of one baseline blend over `reps` calls.
+double BaselineSeconds(int reps) {
+  static BaselineFrames frames;
+  frames.Blend();  // warm
+  const Clock::time_point t0 = Clock::now();
+  for (int i = 0; i < reps; ++i) frames.Blend();
+  return std::chrono::duration<double>(Clock::now() - t0).count() / reps;
+}
+
+struct SceneCost {
+  int frames = 0;
+  double total = 0, worst = 0;  // seconds, switch frames excluded
+  double switchFrame = -1;      // the frame that created this scene, seconds
+};
+
+struct Profile {
+  bool done = false;
+  SceneCost scenes[8];
+  int frames = 0;
+  double wall = 0;       // the whole run, audio included
+  double drawing = 0;    // the frames alone, without the audio
+  double worstFrame = 0;  // any frame, switch frames included (drawing only)
+  double baseline = 0;    // seconds per blend, before and after the run
+};
+
+Profile& TheProfile() {
+  static Profile profile;
+  if (profile.done) return profile;
+  const double before = BaselineSeconds(2000);
+  HeadlessDemo demo(kFps, kRate);
+  std::string error;
+  if (!demo.Start("music/music.xm", nullptr, error)) {
+    std::fprintf(stderr, "bench: %s (run from the build folder)\n", error.c_str());
+    std::exit(1);
+  }
+  const Clock::time_point start = Clock::now();
+  while (demo.Running()) {
+    const int scene = demo.CurrentScene();
+    const Clock::time_point t0 = Clock::now();
+    demo.DrawFrame();
+    const double cost = std::chrono::duration<double>(Clock::now() - t0).count();
+    demo.RenderAudio();
+    const int after = demo.CurrentScene();
+    profile.worstFrame = std::max(profile.worstFrame, cost);
+    profile.drawing += cost;
+    if (after != scene && after < 8) {
+      profile.scenes[after].switchFrame = cost;
+    } else if (scene < 8) {
+      SceneCost& s = profile.scenes[scene];
+      ++s.frames;
+      s.total += cost;
+      s.worst = std::max(s.worst, cost);
+    }
+  }
+  profile.wall = std::chrono::duration<double>(Clock::now() - start).count();
+  profile.frames = demo.Frame();
+  demo.Finish();
+  profile.baseline = 0.5 * (before + BaselineSeconds(2000));
+  profile.done = true;
+  return profile;
+}
+
+void BM_BlendBaseline(benchmark::State& state) {
+  BaselineFrames frames;
+  for (auto _ : state) frames.Blend();
+  state.SetBytesProcessed(int64_t(state.iterations()) * kFramePixels * 12);
+}
+BENCHMARK(BM_BlendBaseline)->Unit(benchmark::kMicrosecond);
+
+void BM_WholeDemo(benchmark::State& state) {
+  Profile* profile = nullptr;
+  for (auto _ : state) {
+    profile = &TheProfile();
+    state.SetIterationTime(profile->wall);
+  }
+  const double fps = profile->frames / profile->wall;
+  state.counters["frames"] = profile->frames;
+  state.counters["fps"] = fps;
+  state.counters["x_realtime"] = fps / kFps;
+  state.counters["draw_fps"] = profile->frames / profile->drawing;
+  state.counters["worst_ms"] = profile->worstFrame * 1e3;
+}
+BENCHMARK(BM_WholeDemo)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Scene(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  Profile* profile = nullptr;
+  for (auto _ : state) {
+    profile = &TheProfile();
+    const SceneCost& s = profile->scenes[k];
+    state.SetIterationTime(s.frames ? s.total / s.frames : 0);
+  }
+  const SceneCost& s = profile->scenes[k];
+  const double mean = s.frames ? s.total / s.frames : 0;
+  state.counters["frames"] = s.frames;
+  state.counters["mean_us"] = mean * 1e6;
+  state.counters["worst_us"] = s.worst * 1e6;
+  state.counters["base_us"] = profile->baseline * 1e6;
+  state.counters["mean_x_base"] = mean / profile->baseline;
+  state.counters["worst_x_base"] = s.worst / profile->baseline;
+}
+BENCHMARK(BM_Scene)->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+
+// Creating and destroying scene k through the demo's own factory: its constructor loads
+// the pictures and models it needs, its teardown frees them.
+void BM_SceneSwitch(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  BuildTrigTables();
+  FrameSurface surface;
+  surface.Open(nullptr);
+  SceneFactory factory;
+  double worst = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    Scene* scene = factory.Create(k, surface);
+    if (!scene) {
+      state.SkipWithError("scene creation failed");
+      break;
+    }
+    factory.Destroy(k, scene);
+    worst = std::max(worst, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  const Profile& profile = TheProfile();
+  state.counters["worst_ms"] = worst * 1e3;
+  state.counters["switch_frame_ms"] = profile.scenes[k].switchFrame * 1e3;
+}
+BENCHMARK(BM_SceneSwitch)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+void PrintSummary() {
+  const Profile& p = TheProfile();
+  const double fps = p.frames / p.wall;
+  std::printf("\nWhole demo: %d frames in %.2f s: %.0f fps, %.1fx real time at %d fps "
+              "(target >= 30x)\n",
+              p.frames, p.wall, fps, fps / kFps, kFps);
+  std::printf("Frames alone (without the song's rendering): %.0f fps, %.1fx real time\n",
+              p.frames / p.drawing, p.frames / p.drawing / kFps);
+  std::printf("Baseline (blend of two frames into a third): %.1f us\n", p.baseline * 1e6);
+  std::printf("scene  frames   mean ms  worst ms  mean/base  worst/base  switch frame ms\n");
+  bool ok = fps / kFps >= 30 && p.worstFrame * 1e3 <= kFrameBudgetMs;
+  for (int k = 0; k < 8; ++k) {
+    const SceneCost& s = p.scenes[k];
+    const double mean = s.frames ? s.total / s.frames : 0;
+    std::printf("  %d    %6d  %8.3f  %8.3f  %9.1f  %10.1f  %15.3f\n", k, s.frames, mean * 1e3,
+                s.worst * 1e3, mean / p.baseline, s.worst / p.baseline, s.switchFrame * 1e3);
+    ok = ok && mean / p.baseline <= 20 && s.switchFrame * 1e3 <= kFrameBudgetMs;
+  }
+  std::printf("Worst frame of the run: %.3f ms (target <= %.1f ms)\n", p.worstFrame * 1e3,
+              kFrameBudgetMs);
+  std::printf("Targets (mean <= 20x baseline per scene, >= 30x real time, no frame over "
+              "16.7 ms): %s\n",
+              ok ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  UseDataDirectory(argv[0]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintSummary();
+  return 0;
+}
