@@ -1,0 +1,147 @@
+// Scene 3: the drifting captions (first placement, life, pacing, the left edge), the camera
+// jolts and the timeline words.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine3d/math3d.h"
+#include "framework/frame_surface.h"
+#include "raster/random.h"
+#include "scenes/object_flight_scene.h"
+#include "tests/scenes3d/scene3d_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x00FF0000u, kBlue = 0x000000FFu;
+
+// Without textures, model, title or scrolling picture the frame is a grey distance shade,
+// so every coloured pixel belongs to a caption.
+class ObjectFlightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BuildTrigTables();
+    for (int k = 1; k <= 10; ++k) {
+      data.WritePicture("tipo" + std::to_string(k) + ".bmp", 80, 40,
+                        Solid(80, 40, k == 2 ? kBlue : kRed));
+    }
+  }
+  int Count(bool (*test)(uint32_t)) {
+    const uint32_t* frame = surface.Pixels();
+    return int(std::count_if(frame, frame + kFramePixels, test));
+  }
+  DataFolder data;
+  FrameSurface surface;
+  uint8_t sceneIndex = 3;
+  int word = 64;
+};
+
+bool Reddish(uint32_t p) { return Red(p) > Green(p); }
+bool Bluish(uint32_t p) { return Blue(p) > Green(p); }
+
+TEST_F(ObjectFlightTest, FirstFrameDrawsSixPlacesAndShowsOnlyCaptionOne) {
+  auto scene = std::make_unique<ObjectFlightScene>(surface);
+  const uint32_t state = 4242u;
+  SetDemoRandState(state);
+  scene->Proc(20, 8, 0.0f, 1000, &sceneIndex, &word);
+  RandCopy rand{state};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(scene->spriteX[i], rand.Next() % 200 + 20) << "caption " << i;
+    EXPECT_EQ(scene->spriteY[i], rand.Next() % 120 + 20) << "caption " << i;
+    EXPECT_EQ(scene->spritePicture[i], 4 + rand.Next() % 10) << "caption " << i;
+  }
+  EXPECT_EQ(DemoRandState(), rand.state);
+
+  // Caption 0 has life 256 (weight 0): invisible. Caption 1 has 255: s * 255 >> 8 exactly.
+  const int x1 = scene->spriteX[1], y1 = scene->spriteY[1];
+  const uint32_t shown = scene->spritePicture[1] == 5 ? 0x000000FEu : 0x00FE0000u;
+  const uint32_t* frame = surface.Pixels();
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const uint32_t p = frame[y * kFrameWidth + x];
+      if (x >= x1 && x < x1 + 80 && y >= y1 && y < y1 + 40) {
+        ASSERT_EQ(p, shown) << x << ", " << y;
+      } else {
+        ASSERT_TRUE(IsGrey(p)) << x << ", " << y << ": " << std::hex << p;
+      }
+    }
+  }
+}
+
+TEST_F(ObjectFlightTest, TwoFramesInOneTickMoveNothing) {
+  std::vector<uint32_t> scroll(120 * 240);
+  for (size_t i = 0; i < scroll.size(); ++i) scroll[i] = uint32_t(i * 2654435761u) & 0x3F3F3Fu;
+  data.WritePicture("prg.bmp", 120, 240, scroll);
+  auto scene = std::make_unique<ObjectFlightScene>(surface);
+  scene->Proc(20, 9, 0.0f, 1000, &sceneIndex, &word);
+  const int x0 = scene->spriteX[0], y1 = scene->spriteY[1];
+  scene->Proc(21, 9, 0.0f, 1007, &sceneIndex, &word);  // 7 ticks: moved by 3
+  EXPECT_EQ(scene->spriteX[0], x0 - 3);
+  EXPECT_EQ(scene->spriteY[1], y1 + 3);
+  const std::vector<uint32_t> before(surface.Pixels(), surface.Pixels() + kFramePixels);
+  scene->Proc(21, 9, 0.0f, 1007, &sceneIndex, &word);
+  EXPECT_EQ(scene->spriteX[0], x0 - 3);
+  EXPECT_EQ(scene->spriteY[1], y1 + 3);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), surface.Pixels()))
+      << "the scrolling picture or a caption moved";
+  scene->Proc(21, 9, 0.0f, 1008, &sceneIndex, &word);  // one tick: half of it is 0
+  EXPECT_EQ(scene->spriteX[0], x0 - 3);
+}
+
+TEST_F(ObjectFlightTest, CaptionAtNegativeXIsNotDrawn) {
+  struct Case {
+    int x;  // before a frame that moves it left by 1
+    bool drawn;
+  } cases[] = {{0, false}, {1, true}, {-30, false}};
+  for (const Case& c : cases) {
+    auto scene = std::make_unique<ObjectFlightScene>(surface);
+    scene->Proc(20, 9, 0.0f, 1000, &sceneIndex, &word);
+    scene->spriteX[0] = c.x;
+    scene->spritePicture[0] = 4;  // red
+    scene->spritePicture[1] = 5;  // blue, as a witness
+    scene->Proc(20, 9, 0.0f, 1002, &sceneIndex, &word);
+    EXPECT_EQ(scene->spriteX[0], c.x - 1);
+    EXPECT_EQ(Count(Reddish) > 0, c.drawn) << "x " << c.x - 1;
+    EXPECT_GT(Count(Bluish), 0);
+  }
+}
+
+// Every row of orders 8 to 12 against the lists of flashes, flips, jolts and the hand-over.
+TEST_F(ObjectFlightTest, TimelineWordsAndJoltsOnTheirRows) {
+  auto scene = std::make_unique<ObjectFlightScene>(surface);
+  scene->Proc(0, 8, 0.0f, 2000, &sceneIndex, &word);  // the first frame's six draws
+  const int ticks = 2010;
+  const float p = float(ticks * 0.007);
+  const Vec3 orbit{300 * TableCos(2 * p), 160 * TableCos(3 * p), 400 * TableSin(2 * p)};
+  const std::vector<int> jolts = {48, 49, 52, 53, 55, 56, 62, 63};
+  for (int order = 8; order <= 12; ++order) {
+    for (int row = 0; row < 64; ++row) {
+      const bool jolt = order == 11 && std::count(jolts.begin(), jolts.end(), row) > 0;
+      int expectedWord = 64;
+      if ((order == 10 && row == 0) || (order == 11 && (row == 48 || row == 55))) {
+        expectedWord = 0x1401;
+      } else if ((order == 8 && row == 13) || (order == 10 && row == 6) ||
+                 (order == 11 && (row == 53 || row == 61))) {
+        expectedWord = 0x1040;  // 64 with the hold bit flipped
+      } else if (order == 12) {
+        expectedWord = 0x1210;
+      }
+      const uint32_t state = 99u + uint32_t(order * 64 + row);
+      SetDemoRandState(state);
+      word = 64;
+      sceneIndex = 3;
+      scene->Proc(row, order, 0.0f, ticks, &sceneIndex, &word);
+      RandCopy rand{state};
+      const float z = jolt ? orbit.z + float(rand.Next() % 400) : orbit.z;
+      EXPECT_EQ(DemoRandState(), rand.state) << "order " << order << " row " << row;
+      EXPECT_EQ(scene->camera.eye.x, orbit.x) << "order " << order << " row " << row;
+      EXPECT_EQ(scene->camera.eye.y, orbit.y) << "order " << order << " row " << row;
+      EXPECT_EQ(scene->camera.eye.z, z) << "order " << order << " row " << row;
+      EXPECT_EQ(word, expectedWord) << "order " << order << " row " << row;
+      EXPECT_EQ(sceneIndex, order == 12 ? 4 : 3) << "order " << order << " row " << row;
+    }
+  }
+}
+
+}  // namespace
