@@ -18,7 +18,7 @@ TEST(CaptureOptions, ReadsEveryOption) {
   CaptureOptions o;
   std::string error;
   ASSERT_EQ(Parse({"--from", "2:08", "--to=5:56", "--fps", "50", "--rate=22050", "--scale", "3",
-                   "-o", "out.mp4", "--format", "png", "--log", "sync.txt", "-q"},
+                   "--crf", "23", "-o", "out.mp4", "--format", "png", "--log", "sync.txt", "-q"},
                   o, error),
             1)
       << error;
@@ -27,6 +27,7 @@ TEST(CaptureOptions, ReadsEveryOption) {
   EXPECT_EQ(o.fps, 50);
   EXPECT_EQ(o.rate, 22050);
   EXPECT_EQ(o.scale, 3);
+  EXPECT_EQ(o.crf, 23);
   EXPECT_EQ(o.output, "out.mp4");
   EXPECT_EQ(o.format, OutputFormat::kPng);
   EXPECT_EQ(o.logPath, "sync.txt");
@@ -55,6 +56,7 @@ TEST(CaptureOptions, RejectsBadValuesAndRanges) {
       {"--stills", "1:0,"},                // empty list item
       {"--stills", "1:0", "--format", "mp4"},
       {"--scale", "0"},
+      {"--crf", "52"},
       {"--fps", "60.5"},
       {"--rate", "100"},
       {"--format", "avi"},

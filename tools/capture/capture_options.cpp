@@ -51,6 +51,7 @@ const char* CaptureUsage() {
          "  --fps N             frames per second (default 60)\n"
          "  --rate HZ           mixing rate (default 44100)\n"
          "  --scale N           integer scale, nearest neighbour (default 1; 3 gives 960x720)\n"
+         "  --crf N             H.264 quality for MP4, 0 (lossless) to 51 (default 18)\n"
          "  --log FILE          write the sync sheet: scene switches and transition words\n"
          "  --ffmpeg PROGRAM    the ffmpeg to run (default: ffmpeg from PATH)\n"
          "  -q, --quiet         no progress display\n"
@@ -139,6 +140,8 @@ int ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& optio
       number("--rate", 8000, 192000, o.rate);
     } else if (takeValue("--scale")) {
       number("--scale", 1, 16, o.scale);
+    } else if (takeValue("--crf")) {
+      number("--crf", 0, 51, o.crf);
     } else if (takeValue("--log")) {
       if (error.empty() && value.empty()) error = "--log: empty path";
       o.logPath = value;

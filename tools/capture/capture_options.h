@@ -30,6 +30,7 @@ struct CaptureOptions {
   int fps = 60;
   int rate = 44100;  // mixing rate of the song, Hz
   int scale = 1;     // integer nearest-neighbour scale of the 320 x 240 frame
+  int crf = 18;      // H.264 quality, 0 (lossless) .. 51
   OutputFormat format = OutputFormat::kAuto;
   std::string output;  // empty: "tessarin.mp4", the folder "tessarin" or "stills"
   std::string ffmpeg = "ffmpeg";  // program name (looked up in PATH) or path

@@ -116,7 +116,7 @@ int Capture::PrepareOutputs(std::string& error) {
       audioPartial_ = Temporary(output_ + ".audio" + kPartial);
       if (!wav_.Open(audioPartial_, o_.rate, error)) return 0;
       if (!video_.Open(ffmpeg_, videoPartial_, kFrameWidth * o_.scale, kFrameHeight * o_.scale,
-                       o_.fps, error)) {
+                       o_.fps, o_.crf, error)) {
         return 0;
       }
       break;

@@ -209,7 +209,7 @@ void FfmpegVideo::Abort() {
 }
 
 int FfmpegVideo::Open(const std::string& program, const std::string& path, int width,
-                      int height, int fps, std::string& error) {
+                      int height, int fps, int crf, std::string& error) {
   program_ = program;
   log_ = MakeLogFile();
   if (log_.empty()) {
@@ -231,8 +231,8 @@ int FfmpegVideo::Open(const std::string& program, const std::string& path, int w
       "-f", "rawvideo", "-pix_fmt", pixelFormat,
       "-s", std::to_string(width) + "x" + std::to_string(height),
       "-framerate", std::to_string(fps), "-i", "pipe:0", "-an",
-      "-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
-      "-f", "mp4", path};
+      "-c:v", "libx264", "-preset", "medium", "-crf", std::to_string(crf),
+      "-pix_fmt", "yuv420p", "-f", "mp4", path};
   int ok = Spawn(program, args, fds[0], log_, pid_, error);
   close(fds[0]);
   if (!ok) {

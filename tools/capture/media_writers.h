@@ -43,7 +43,7 @@ class FfmpegVideo {
   FfmpegVideo& operator=(const FfmpegVideo&) = delete;
 
   int Open(const std::string& program, const std::string& path, int width, int height, int fps,
-           std::string& error);
+           int crf, std::string& error);
   int Write(const uint32_t* pixels, std::string& error);
   int Close(std::string& error);  // waits for ffmpeg; 0 when it failed
   void Abort();                   // stops a running encoder, removes its log
