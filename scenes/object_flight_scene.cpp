@@ -6,6 +6,7 @@
 #include "engine3d/math3d.h"
 #include "raster/blend.h"
 #include "raster/random.h"
+#include "scenes/half_ticks.h"
 
 namespace {
 
@@ -118,8 +119,7 @@ int ObjectFlightScene::Proc(int row, int order, float /*seconds*/, int ticks,
     renderer.DrawTriangles(camera, o.vertices, o.normals, o.faces, o.faceCount);
   }
 
-  // Half the ticks since the previous frame, unsigned: two frames in one tick move nothing.
-  const uint32_t d = (now - lastTicks) >> 1;
+  const uint32_t d = HalfTicksSince(now, lastTicks);
   overlay.target = frame;
   overlay.second = frame;
   if (pictures[3].pixels) {

@@ -9,6 +9,7 @@
 #include "framework/numeric.h"
 #include "raster/blend.h"
 #include "raster/random.h"
+#include "scenes/half_ticks.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ int TunnelScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t*
   }
   phase = static_cast<float>(ticks * 0.007);
   const float p = phase;
-  // Half the ticks since the previous frame, unsigned: two frames in one tick move nothing.
-  const uint32_t d = (now - lastTicks) >> 1;
+  const uint32_t d = HalfTicksSince(now, lastTicks);
 
   // White flash at order 14.
   if (order == 14) {

@@ -85,8 +85,11 @@ TEST_F(ObjectFlightTest, TwoFramesInOneTickMoveNothing) {
   EXPECT_EQ(scene->spriteY[1], y1 + 3);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), surface.Pixels()))
       << "the scrolling picture or a caption moved";
-  scene->Proc(21, 9, 0.0f, 1008, &sceneIndex, &word);  // one tick: half of it is 0
-  EXPECT_EQ(scene->spriteX[0], x0 - 3);
+  // One tick per frame, as at 60 frames a second: the odd tick a frame leaves over counts in
+  // the next one, so 20 frames of one tick move as far as 20 ticks do.
+  for (int t = 1008; t < 1028; ++t) scene->Proc(21, 9, 0.0f, t, &sceneIndex, &word);
+  EXPECT_EQ(scene->spriteX[0], x0 - 13);
+  EXPECT_EQ(scene->spriteY[1], y1 + 13);
 }
 
 TEST_F(ObjectFlightTest, CaptionAtNegativeXIsNotDrawn) {

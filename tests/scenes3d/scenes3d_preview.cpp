@@ -4,8 +4,8 @@
 //
 // Usage: scenes3d_preview [output folder, default /tmp/scenes3d] [row milliseconds, 120]
 //                         [ticks per frame, 1]
-// The scrolling picture and the drifting captions move by half the ticks of a frame, so at
-// one tick per frame they stand still; 2 shows them moving.
+// The scrolling picture and the drifting captions move by half ticks, so at one tick per
+// frame they step every second frame.
 // Run it from a folder holding "data" (the build folder after the `assets` target).
 #include <chrono>
 #include <cstdio>

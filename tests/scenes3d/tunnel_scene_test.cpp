@@ -76,7 +76,7 @@ TEST_F(TunnelSceneTest, FlaresAndCaptionZoomAdvanceOncePerFrame) {
       {12, 500, 41, 0}, {12, 500, 42, 0}, {13, 500, 43, 0},  // three frames, one tick
       {13, 505, 46, 2},                                      // 5 ticks: half is 2, then +1
       {14, 505, 47, 2},                                      // the flares rest from order 14
-      {15, 506, 48, 2},
+      {15, 506, 49, 3},                                      // the tick left over from 505
   };
   int startX[2] = {};
   for (const Frame& f : frames) {
