@@ -115,6 +115,10 @@ Profile& TheProfile() {
   }
   profile.wall = std::chrono::duration<double>(Clock::now() - start).count();
   profile.frames = demo.Frame();
+  if (demo.Message()) {
+    std::fprintf(stderr, "bench: the demo stopped at frame %d: %s\n", profile.frames - 1,
+                 demo.Message());
+  }
   demo.Finish();
   profile.baseline = 0.5 * (before + BaselineSeconds(2000));
   profile.done = true;

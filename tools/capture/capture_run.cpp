@@ -261,6 +261,10 @@ int Capture::Run() {
     std::fprintf(stderr, "capture: interrupted; the partial output was removed\n");
     return 130;
   }
+  if (demo.Message()) {
+    return Fail(std::string("the demo stopped at frame ") + std::to_string(run - 1) + ": " +
+                demo.Message());
+  }
   if (mode_ == Mode::kStills && nextStill_ < stills_.size()) {
     return Fail("the demo ended at frame " + std::to_string(run - 1) + ", before the still at " +
                 FormatMusicPos(stills_[nextStill_].second));

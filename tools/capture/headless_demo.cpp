@@ -14,7 +14,12 @@ namespace {
 // The virtual clock's reading, set before every frame.
 uint32_t gVirtualMs = 0;
 
-int NoMessage(void*, const char*) { return 1; }  // no window to own a message box
+// No window to own a message box: the text is kept for the caller instead.
+const char* gMessage = nullptr;
+int KeepMessage(void*, const char* text) {
+  gMessage = text;
+  return 1;
+}
 
 }  // namespace
 
@@ -96,7 +101,8 @@ int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& er
   factory_.reset(new ObservingFactory(*app_, sheet));
   app_->factory = factory_.get();
   app_->musicSource = &playerPosition_;
-  app_->showMessage = NoMessage;
+  app_->showMessage = KeepMessage;
+  gMessage = nullptr;
   app_->surface.Open(nullptr);  // no presenters: plain memory
   app_->running = 1;
   app_->Start();
@@ -119,6 +125,8 @@ void HeadlessDemo::RenderAudio() {
   player_.Render(audio_.data(), audioFrames_);  // silence after the song's end
   ++frame_;
 }
+
+const char* HeadlessDemo::Message() const { return gMessage; }
 
 void HeadlessDemo::Finish() {
   if (!started_) return;

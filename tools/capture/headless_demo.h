@@ -47,6 +47,9 @@ class HeadlessDemo {
   void Finish();
 
   bool Running() const { return app_->running != 0; }
+  // The message the demo would have shown ("Scene Proc Error." when a scene could not be
+  // created; the run then ends), or null.
+  const char* Message() const;
   int Frame() const { return frame_; }  // frames run so far = the next frame's number
   MusicPos Position() const { return position_; }  // the position the last frame was drawn at
   int CurrentScene() const { return app_->currentIndex; }  // 8 before the first and after
