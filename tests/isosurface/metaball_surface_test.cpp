@@ -17,12 +17,12 @@ struct BallSpec {
 };
 
 // The surface is ~300 KB: keep it off the stack.
-std::unique_ptr<MetaballSurface> Polygonised(const std::vector<BallSpec>& spec,
+std::unique_ptr<MetaballSurface> Polygonised(const std::vector<BallSpec>& balls,
                                              const Camera& camera = Camera()) {
   auto surface = std::make_unique<MetaballSurface>();
-  surface->SetBallCount(static_cast<int>(spec.size()));
-  for (size_t i = 0; i < spec.size(); ++i)
-    surface->SetBall(static_cast<int>(i), spec[i].x, spec[i].y, spec[i].z, spec[i].strength);
+  surface->SetBallCount(static_cast<int>(balls.size()));
+  for (size_t i = 0; i < balls.size(); ++i)
+    surface->SetBall(static_cast<int>(i), balls[i].x, balls[i].y, balls[i].z, balls[i].strength);
   surface->Polygonise(camera);
   return surface;
 }
