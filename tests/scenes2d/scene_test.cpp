@@ -131,6 +131,75 @@ TEST_F(SceneTest, TitleBurstFramesAndTheirRandomDraws) {
   }
 }
 
+// One Proc call of a fresh scene at a song position: what it leaves in the transition word
+// and the scene index.
+template <typename SceneType>
+void ProcOnce(FrameSurface& surface, int order, int row, uint8_t* sceneIndex, int* word) {
+  auto scene = std::make_unique<SceneType>(surface);
+  scene->Proc(row, order, 0.0f, 500, sceneIndex, word);
+}
+
+TEST_F(SceneTest, TimelineWordsAndHandOverByOrderAndRow) {
+  using Proc = void (*)(FrameSurface&, int, int, uint8_t*, int*);
+  const Proc logo = ProcOnce<LogoRaysScene>, title = ProcOnce<TitleScene>,
+             burst = ProcOnce<FaceBurstScene>, roto = ProcOnce<RotozoomScene>;
+  struct Case {
+    Proc proc;
+    int own, order, row, wordIn, wordOut, indexOut;
+  } cases[] = {
+      // Scene 0: rows 0 and 1 restart the fade from black, row 13 flips the hold, order 1 is
+      // silent, any row of order 2 hands over with the cross-fade.
+      {logo, 0, 0, 0, 64, 0x1102, 0},
+      {logo, 0, 0, 1, 0x1002, 0x1102, 0},
+      {logo, 0, 0, 2, 0x1002, 0x1002, 0},
+      {logo, 0, 0, 13, 0x1002, 0x0002, 0},
+      {logo, 0, 0, 13, 64, 0x1040, 0},
+      {logo, 0, 0, 14, 0x1002, 0x1002, 0},
+      {logo, 0, 1, 0, 0x1002, 0x1002, 0},
+      {logo, 0, 1, 13, 0x1002, 0x1002, 0},
+      {logo, 0, 2, 0, 64, 0x1210, 1},
+      {logo, 0, 2, 37, 64, 0x1210, 1},
+      // Scene 2: rows 0 and 1 of order 6 flip the hold, order 7 is silent, order 8 and later
+      // start scene 3 with a fade in from white.
+      {title, 2, 5, 56, 0x1001, 0x1001, 2},
+      {title, 2, 6, 0, 0x1001, 0x0001, 2},
+      {title, 2, 6, 1, 0x0001, 0x1001, 2},
+      {title, 2, 6, 2, 0x1001, 0x1001, 2},
+      {title, 2, 7, 0, 0x1001, 0x1001, 2},
+      {title, 2, 7, 1, 0x1001, 0x1001, 2},
+      {title, 2, 8, 0, 64, 0x1101, 3},
+      {title, 2, 9, 20, 64, 0x1101, 3},
+      // Scene 5: from order 17 on, rows up to 57 hold the fade to white at full picture, 58 to
+      // 62 write nothing, 63 hands over to scene 6.
+      {burst, 5, 16, 40, 64, 64, 5},
+      {burst, 5, 17, 56, 64, 0x1801, 5},
+      {burst, 5, 17, 57, 0x1001, 0x1801, 5},
+      {burst, 5, 17, 58, 0x1001, 0x1001, 5},
+      {burst, 5, 17, 62, 0x1001, 0x1001, 5},
+      {burst, 5, 17, 63, 0x1001, 0x1101, 6},
+      {burst, 5, 18, 0, 64, 0x1801, 5},
+      // Scene 7: row 13 of order 26 flips the hold, order 27 is silent; from order 28 on rows
+      // up to 48 hold the fade to black, 49 to 61 write nothing, 62 ends the demo.
+      {roto, 7, 26, 12, 0x1001, 0x1001, 7},
+      {roto, 7, 26, 13, 0x1001, 0x0001, 7},
+      {roto, 7, 27, 13, 0x1001, 0x1001, 7},
+      {roto, 7, 27, 63, 0x1001, 0x1001, 7},
+      {roto, 7, 28, 0, 0x1001, 0x1202, 7},
+      {roto, 7, 28, 48, 0x1002, 0x1202, 7},
+      {roto, 7, 28, 49, 0x1002, 0x1002, 7},
+      {roto, 7, 28, 61, 0x1002, 0x1002, 7},
+      {roto, 7, 28, 62, 0x1002, 0x1002, 8},
+      {roto, 7, 29, 0, 64, 0x1202, 7},
+  };
+  for (const Case& c : cases) {
+    uint8_t index = uint8_t(c.own);
+    int word = c.wordIn;
+    c.proc(surface, c.order, c.row, &index, &word);
+    EXPECT_EQ(word, c.wordOut) << "scene " << c.own << " at " << c.order << "/" << c.row;
+    EXPECT_EQ(index, c.indexOut) << "scene " << c.own << " at " << c.order << "/" << c.row;
+  }
+}
+
 struct Step {
   int order, row, ticks;
 };
