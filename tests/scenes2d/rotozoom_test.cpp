@@ -76,6 +76,32 @@ TEST_F(RotozoomTest, TurnsAboutTheCentreAndMixesTheTrail) {
   }
 }
 
+TEST_F(RotozoomTest, AnyTurnAndZoomMatchesTheClosedForm) {
+  // Column x of row y = r - 120 shows the texel at u = K((x - 159)c + ys) + cx,
+  // v = K(yc - (x - 159)s) + cy, taken in double precision and rounded to nearest. Stepping u
+  // and v in single precision drifts off it by a texel on thousands of pixels.
+  struct Case {
+    float angle;
+    int zoom, cx, cy, trail;
+  } cases[] = {{0.3f, 1, 128, 128, 0}, {1.234f, 3, 128, 128, 192}, {2.5f, 37, 7, 200, 0}};
+  for (const Case& c : cases) {
+    const double s = TableSin(2 * c.angle), co = TableCos(2 * c.angle), k = c.zoom;
+    std::vector<uint32_t> frame(kFramePixels), before(kFramePixels);
+    for (int i = 0; i < kFramePixels; ++i) before[i] = frame[i] = uint32_t(i) * 40503u & 0xFFFFFF;
+    Rotozoom(c.angle, texture.data(), frame.data(), c.zoom, c.cx, c.cy, c.trail, rows);
+    for (int r = 0; r < kFrameHeight; ++r) {
+      const int y = r - 120;
+      for (int x = 0; x < kFrameWidth; ++x) {
+        const int u = RoundNearest(k * ((x - 159) * co + y * s) + c.cx);
+        const int v = RoundNearest(k * (y * co - (x - 159) * s) + c.cy);
+        const size_t i = size_t(rows[r] + x);
+        ASSERT_EQ(frame[i], Mixed(Texel(texture, u, v), before[i], c.trail))
+            << "angle " << c.angle << " zoom " << c.zoom << " at (" << x << ", " << r << ")";
+      }
+    }
+  }
+}
+
 class RotozoomSceneTest : public RotozoomTest {
  protected:
   void SetUp() override {

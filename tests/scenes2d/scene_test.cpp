@@ -37,6 +37,7 @@ TEST_F(SceneTest, LogoRaysCentreFollowsTicks) {
       {0, 20, 100},   // sine 0, cosine 1
       {105, 99, 20},  // table index 1026: sine 0.999995, cosine -0.0031
       {300, -58, 4},  // table index 2933: sine -0.977, cosine -0.212
+      {4108, -54, 47},  // the angle taken in double precision would give dy 48
   };
   for (const Case& c : cases) {
     auto scene = std::make_unique<LogoRaysScene>(surface);
