@@ -128,6 +128,25 @@ TEST_F(RotozoomSceneTest, OrderTwentySixShowsThePictureStillAndUnturned) {
   }
 }
 
+TEST_F(RotozoomSceneTest, TurnAndTrailsByOrder) {
+  // Order 27 adds ticks * 0.000005 once per frame, whatever the ticks between frames; a later
+  // order 26 frame keeps the angle; order 28 sets it from the ticks alone.
+  float expected = 0.0f;
+  for (int ticks : {3000, 3000, 3001, 3050}) {
+    scene->Proc(0, 27, 0.0f, ticks, &sceneIndex, &word);
+    expected = expected + float(ticks) * 0.000005f;
+    ASSERT_EQ(scene->angle, expected) << "ticks " << ticks;
+    EXPECT_EQ(scene->zoom, 1);
+    EXPECT_EQ(scene->trail, 192);
+  }
+  scene->Proc(0, 26, 0.0f, 3100, &sceneIndex, &word);
+  EXPECT_EQ(scene->angle, expected);
+  EXPECT_EQ(scene->trail, 0);
+  scene->Proc(0, 28, 0.0f, 3101, &sceneIndex, &word);
+  EXPECT_EQ(scene->angle, 3101 * 0.03f);
+  EXPECT_EQ(scene->trail, 192);
+}
+
 TEST_F(RotozoomSceneTest, ZoomGrowsAtOrderTwentyEightAndStopsAt255) {
   int ticks = 5000;
   for (int frame = 1; frame <= 300; ++frame) {
