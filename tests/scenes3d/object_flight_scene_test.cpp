@@ -8,6 +8,7 @@
 
 #include "engine3d/math3d.h"
 #include "framework/frame_surface.h"
+#include "isosurface/block_grid.h"
 #include "raster/random.h"
 #include "scenes/object_flight_scene.h"
 #include "tests/scenes3d/scene3d_fixture.h"
@@ -141,10 +142,56 @@ TEST_F(ObjectFlightTest, TimelineWordsAndJoltsOnTheirRows) {
       EXPECT_EQ(scene->camera.eye.x, orbit.x) << "order " << order << " row " << row;
       EXPECT_EQ(scene->camera.eye.y, orbit.y) << "order " << order << " row " << row;
       EXPECT_EQ(scene->camera.eye.z, z) << "order " << order << " row " << row;
+      EXPECT_EQ(scene->mesh.pose.position.x, 0.0f);
+      EXPECT_EQ(scene->mesh.pose.position.y, -120 * TableCos(3 * p));
+      EXPECT_EQ(scene->mesh.pose.position.z, -200 * TableSin(2 * p));
       EXPECT_EQ(word, expectedWord) << "order " << order << " row " << row;
       EXPECT_EQ(sceneIndex, order == 12 ? 4 : 3) << "order " << order << " row " << row;
     }
   }
+}
+
+// field2 is the floor and field1 the ceiling, scrolled by phase * 500 at the angle 0.01;
+// before order 10 the floor replaces the frame and the model is environment-mapped, from
+// order 10 on the floor is mixed in as a trail (3/4 of the old frame) and the model is flat.
+TEST(ObjectFlightFloorTest, FloorReplacesTheFrameThenLeavesATrailFromOrder10) {
+  BuildTrigTables();
+  DataFolder data;
+  const std::vector<uint32_t> ceiling = PatternTexture(0), floorTexture = PatternTexture(1);
+  data.WritePicture("field1.bmp", 256, 256, ceiling);
+  data.WritePicture("field2.bmp", 256, 256, floorTexture);
+  FrameSurface surface;
+  auto scene = std::make_unique<ObjectFlightScene>(surface);
+  auto grid = std::make_unique<BlockGrid>();
+  std::vector<uint32_t> fresh(kFramePixels);
+  auto plane = [&](int ticks) {
+    const float p = float(ticks * 0.007);
+    grid->TracePlane(p * 500, 0.01f);
+    grid->DrawPlane(floorTexture.data(), ceiling.data(), fresh.data(), 0);
+  };
+  uint8_t sceneIndex = 3;
+  int word = 64;
+
+  std::fill_n(surface.Pixels(), kFramePixels, 0x00FFFFFFu);
+  scene->Proc(20, 9, 0.0f, 1000, &sceneIndex, &word);
+  plane(1000);
+  EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), surface.Pixels()));
+  EXPECT_EQ(scene->renderer.mode, FillEnvironment);
+
+  const std::vector<uint32_t> old = SpeckledPicture(7);
+  std::copy(old.begin(), old.end(), surface.Pixels());
+  scene->Proc(20, 10, 0.0f, 1010, &sceneIndex, &word);
+  plane(1010);
+  const uint32_t* frame = surface.Pixels();
+  for (int i = 0; i < kFramePixels; ++i) {
+    auto mix = [&](uint32_t (*channel)(uint32_t)) {
+      return (channel(old[i]) * 192 + channel(fresh[i]) * 63) >> 8;
+    };
+    ASSERT_EQ(frame[i], mix(Red) << 16 | mix(Green) << 8 | mix(Blue)) << "pixel " << i;
+  }
+  EXPECT_EQ(scene->renderer.mode, FillFlat);
+  EXPECT_EQ(word, 64);
+  EXPECT_EQ(sceneIndex, 3);
 }
 
 }  // namespace

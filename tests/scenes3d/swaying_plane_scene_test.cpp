@@ -8,6 +8,7 @@
 
 #include "engine3d/math3d.h"
 #include "framework/frame_surface.h"
+#include "isosurface/block_grid.h"
 #include "raster/blend.h"
 #include "raster/random.h"
 #include "scenes/swaying_plane_scene.h"
@@ -156,6 +157,34 @@ TEST_F(SwayingPlaneTest, CornerPicturesAtTheirPlacesAndOrders) {
       }
     }
   }
+}
+
+// field2 is the floor (front) and field1 the ceiling (back); the plane scrolls by
+// float(T * 0.01) * 500 and turns by sway * 0.2, in both directions of the sway.
+TEST_F(SwayingPlaneTest, FloorAndCeilingFollowScrollAndSway) {
+  const std::vector<uint32_t> ceiling = PatternTexture(0), floorTexture = PatternTexture(1);
+  data.WritePicture("field1.bmp", 256, 256, ceiling);
+  data.WritePicture("field2.bmp", 256, 256, floorTexture);
+  auto scene = std::make_unique<SwayingPlaneScene>(surface);
+  auto grid = std::make_unique<BlockGrid>();
+  std::vector<uint32_t> expected(kFramePixels);
+  uint8_t sceneIndex = 1;
+  int word = 64;
+  int drawn = 0;
+  bool sawNegative = false;
+  for (int ticks = 1000; ticks <= 1600; ticks += 50) {
+    scene->Proc(20, 2, 0.0f, ticks, &sceneIndex, &word);
+    if (std::fabs(scene->sway) <= 0.01f) continue;
+    sawNegative |= scene->sway < 0.0f;
+    const float s = float(ticks * 0.01);
+    grid->TracePlane(s * 500, float(scene->sway * 0.2));
+    grid->DrawPlane(floorTexture.data(), ceiling.data(), expected.data(), 0);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), surface.Pixels()))
+        << "ticks " << ticks << ", sway " << scene->sway;
+    ++drawn;
+  }
+  EXPECT_GE(drawn, 10);
+  EXPECT_TRUE(sawNegative);
 }
 
 }  // namespace
