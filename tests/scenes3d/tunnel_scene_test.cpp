@@ -104,6 +104,44 @@ TEST_F(TunnelSceneTest, FlaresAndCaptionZoomAdvanceOncePerFrame) {
   }
 }
 
+// On the first caption frame both captions have zoom 41: their 80 x 40 pictures are drawn
+// 156 columns wide (step 41 / 80) and 40 rows high. Caption 0 has life 256, weight 0, which
+// leaves d * 255 >> 8 under it; caption 1 has weight 255 and is drawn after it.
+TEST_F(TunnelSceneTest, FirstCaptionFrameDrawsBothCaptionsTwiceAsWide) {
+  constexpr uint32_t kCaption = 0x0060C0F0u;
+  for (int k = 1; k <= 10; ++k) {
+    data.WritePicture("tipo" + std::to_string(k) + ".bmp", 80, 40, Solid(80, 40, kCaption));
+  }
+  auto scene = std::make_unique<TunnelScene>(surface);
+  // A generator state that puts both captions where all of them fits in the frame.
+  uint32_t state = 1;
+  for (;; ++state) {
+    RandCopy rand{state};
+    const int x0 = rand.Next() % 220 + 5;
+    rand.Next();
+    rand.Next();
+    if (x0 <= 164 && rand.Next() % 220 + 5 <= 164) break;
+  }
+  SetDemoRandState(state);
+  scene->Proc(20, 12, 0.0f, 800, &sceneIndex, &word);
+  EXPECT_EQ(scene->spriteLife[0], 256);
+  EXPECT_EQ(scene->spriteLife[1], 255);
+  std::vector<uint32_t> expected = BareTunnel(800);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(scene->spriteZoom[i], 41);
+    for (int y = scene->spriteY[i]; y < scene->spriteY[i] + 40; ++y) {
+      for (int x = scene->spriteX[i]; x < scene->spriteX[i] + 156; ++x) {
+        uint32_t& p = expected[y * kFrameWidth + x];
+        p = BlendMix(kCaption, p, i == 0 ? 0 : 255);
+      }
+    }
+  }
+  const uint32_t* frame = surface.Pixels();
+  for (int i = 0; i < kFramePixels; ++i) {
+    ASSERT_EQ(frame[i], expected[i]) << i % kFrameWidth << ", " << i / kFrameWidth;
+  }
+}
+
 TEST_F(TunnelSceneTest, FaceFadesInOver63TicksAndHandsOverWithoutAWord) {
   data.WritePicture("face.bmp", kFrameWidth, kFrameHeight, Solid(320, 240, kFace));
   auto scene = std::make_unique<TunnelScene>(surface);
