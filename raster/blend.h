@@ -41,12 +41,12 @@ inline uint32_t BlendAverage(uint32_t s, uint32_t d) {
 }
 
 // 16: each channel (s * a + d * (255 - a)) >> 8, a in 0..255; top byte 0.
+// Red and blue share one multiply: a channel's sum is at most 255 * 255, so lanes never carry.
 inline uint32_t BlendMix(uint32_t s, uint32_t d, uint32_t a) {
-  uint32_t b = 255 - a;
-  uint32_t r = (((s >> 16) & 0xFF) * a + ((d >> 16) & 0xFF) * b) >> 8;
-  uint32_t g = (((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * b) >> 8;
-  uint32_t bl = ((s & 0xFF) * a + (d & 0xFF) * b) >> 8;
-  return r << 16 | g << 8 | bl;
+  const uint32_t b = 255 - a;
+  const uint32_t redBlue = ((s & 0xFF00FFu) * a + (d & 0xFF00FFu) * b) >> 8;
+  const uint32_t green = ((s & 0xFF00u) * a + (d & 0xFF00u) * b) >> 8;
+  return (redBlue & 0xFF00FFu) | (green & 0xFF00u);
 }
 
 // 32: r and g scaled by 192/256, b by 7/8; d is not read; top byte 0.

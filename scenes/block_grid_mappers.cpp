@@ -4,6 +4,7 @@
 
 #include "framework/numeric.h"
 #include "isosurface/block_grid.h"
+#include "raster/blend.h"
 
 namespace {
 
@@ -32,19 +33,6 @@ uint32_t ShadedTexel(uint32_t texel, int32_t w) {
   if (green > 255u) green = 255u;
   if (blue > 255u) blue = 255u;
   return (red << 16) | (green << 8) | blue;
-}
-
-// Trail: each channel (old * 192 + new * 63) >> 8, keeping three quarters of the old frame.
-// Red and blue share one multiply: a channel's sum stays below 65536, so lanes never carry.
-uint32_t TrailMix(uint32_t old, uint32_t fresh) {
-  const uint32_t redBlue = ((old & 0xFF00FFu) * 192u + (fresh & 0xFF00FFu) * 63u) >> 8;
-  const uint32_t green = ((old & 0xFF00u) * 192u + (fresh & 0xFF00u) * 63u) >> 8;
-  return (redBlue & 0xFF00FFu) | (green & 0xFF00u);
-}
-
-// Each channel new / 2 + old / 2, both halves rounded down.
-uint32_t HalfMix(uint32_t old, uint32_t fresh) {
-  return ((fresh >> 1) & 0x7F7F7Fu) + ((old >> 1) & 0x7F7F7Fu);
 }
 
 }  // namespace
@@ -110,7 +98,7 @@ int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* 
         });
       } else {
         FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
-          *px = TrailMix(*px, ShadedTexel(Texel(texture, tu, tv), tw));
+          *px = BlendMix(*px, ShadedTexel(Texel(texture, tu, tv), tw), 192);  // 3/4 old
         });
       }
     }
@@ -128,7 +116,7 @@ int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) 
         });
       } else {
         FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
-          *px = HalfMix(*px, ShadedTexel(Texel(texture, tu, tv), tw));
+          *px = BlendAverage(ShadedTexel(Texel(texture, tu, tv), tw), *px);
         });
       }
     }
