@@ -61,6 +61,12 @@ int Bitmap::Load(const char* path) {
   return LoadFromMemory(bytes.data(), bytes.size());
 }
 
+int Bitmap::LoadSized(const char* path, int wantedWidth, int wantedHeight) {
+  if (Load(path) && width == wantedWidth && height == wantedHeight) return 1;
+  Release();
+  return 0;
+}
+
 int Bitmap::LoadFromMemory(const uint8_t* data, size_t size) {
   Release();
   if (!data || size < kHeaderBytesRead) return 0;

@@ -27,6 +27,9 @@ class Bitmap {
   int Load(const char* path);                           // reads the file, then LoadFromMemory
   int LoadFromMemory(const uint8_t* data, size_t size);  // copies the bytes; never trusts the header
   void Release();                                        // frees both buffers, clears the pointers
+  // Load, kept only when the picture is wantedWidth x wantedHeight: returns 1 then; otherwise
+  // releases it (pixels null) and returns 0, so a picture of another size reads as missing.
+  int LoadSized(const char* path, int wantedWidth, int wantedHeight);
 
   const uint8_t* infoHeader = nullptr;  // fileBytes + 14
   uint32_t* pixels = nullptr;           // width * height pixels, rows from the top

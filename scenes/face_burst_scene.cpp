@@ -2,11 +2,7 @@
 #include "scenes/face_burst_scene.h"
 
 FaceBurstScene::FaceBurstScene(FrameSurface& surface) : display(surface) {
-  if (!picture.Load("data/face.bmp") || picture.width != kFrameWidth ||
-      picture.height != kFrameHeight) {
-    picture.Release();
-    black.assign(kFramePixels, 0);
-  }
+  if (!picture.LoadSized("data/face.bmp", kFrameWidth, kFrameHeight)) black.assign(kFramePixels, 0);
   blur.Reset(black.empty() ? picture.pixels : black.data());
 }
 

@@ -5,11 +5,7 @@
 #include "framework/numeric.h"
 
 LogoRaysScene::LogoRaysScene(FrameSurface& surface) : display(surface) {
-  if (!picture.Load("data/team.bmp") || picture.width != kFrameWidth ||
-      picture.height != kFrameHeight) {
-    picture.Release();
-    black.assign(kFramePixels, 0);
-  }
+  if (!picture.LoadSized("data/team.bmp", kFrameWidth, kFrameHeight)) black.assign(kFramePixels, 0);
   blur.Reset(black.empty() ? picture.pixels : black.data());
 }
 

@@ -13,26 +13,19 @@ namespace {
 constexpr int kTextureSize = 256;
 constexpr int kCaptionWidth = 80, kCaptionHeight = 40;
 
-// Loads a picture; one that fails or has another size is released and reads as missing.
-void LoadSized(Bitmap& picture, const char* path, int width, int height) {
-  if (!picture.Load(path) || picture.width != width || picture.height != height) {
-    picture.Release();
-  }
-}
-
 }  // namespace
 
 ObjectFlightScene::ObjectFlightScene(FrameSurface& surface) : display(surface) {
-  LoadSized(pictures[0], "data/field1.bmp", kTextureSize, kTextureSize);
-  LoadSized(pictures[1], "data/field2.bmp", kTextureSize, kTextureSize);
-  LoadSized(pictures[2], "data/sphere2.bmp", kTextureSize, kTextureSize);
-  LoadSized(pictures[3], "data/prg.bmp", 120, 240);
+  pictures[0].LoadSized("data/field1.bmp", kTextureSize, kTextureSize);
+  pictures[1].LoadSized("data/field2.bmp", kTextureSize, kTextureSize);
+  pictures[2].LoadSized("data/sphere2.bmp", kTextureSize, kTextureSize);
+  pictures[3].LoadSized("data/prg.bmp", 120, 240);
   for (int k = 0; k < 10; ++k) {
     char path[32];
     std::snprintf(path, sizeof path, "data/tipo%d.bmp", k + 1);
-    LoadSized(pictures[4 + k], path, kCaptionWidth, kCaptionHeight);
+    pictures[4 + k].LoadSized(path, kCaptionWidth, kCaptionHeight);
   }
-  LoadSized(pictures[14], "data/title3.bmp", 240, 37);
+  pictures[14].LoadSized("data/title3.bmp", 240, 37);
   if (!pictures[0].pixels || !pictures[1].pixels || !pictures[2].pixels) {
     black.assign(kTextureSize * kTextureSize, 0);
   }

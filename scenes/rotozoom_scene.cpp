@@ -8,9 +8,7 @@ constexpr int kTextureSize = 256;
 }
 
 RotozoomScene::RotozoomScene(FrameSurface& surface) : display(surface) {
-  if (!picture.Load("data/imgdist.bmp") || picture.width != kTextureSize ||
-      picture.height != kTextureSize) {
-    picture.Release();
+  if (!picture.LoadSized("data/imgdist.bmp", kTextureSize, kTextureSize)) {
     black.assign(kTextureSize * kTextureSize, 0);
   }
 }

@@ -9,13 +9,6 @@ namespace {
 constexpr int kTextureSize = 256;
 constexpr int kCornerWidth = 100, kCornerHeight = 90;
 
-// Loads a picture; one that fails or has another size is released and reads as missing.
-void LoadSized(Bitmap& picture, const char* path, int width, int height) {
-  if (!picture.Load(path) || picture.width != width || picture.height != height) {
-    picture.Release();
-  }
-}
-
 }  // namespace
 
 SwayingPlaneScene::SwayingPlaneScene(FrameSurface& surface) : display(surface) {
@@ -24,8 +17,8 @@ SwayingPlaneScene::SwayingPlaneScene(FrameSurface& surface) : display(surface) {
       "data/ux1.bmp",    "data/ux2.bmp",    "data/wertal1.bmp", "data/wertal2.bmp"};
   for (int i = 0; i < 8; ++i) {
     const bool texture = i < 2;
-    LoadSized(pictures[i], kFiles[i], texture ? kTextureSize : kCornerWidth,
-              texture ? kTextureSize : kCornerHeight);
+    pictures[i].LoadSized(kFiles[i], texture ? kTextureSize : kCornerWidth,
+                          texture ? kTextureSize : kCornerHeight);
   }
   if (!pictures[0].pixels || !pictures[1].pixels) black.assign(kTextureSize * kTextureSize, 0);
 }

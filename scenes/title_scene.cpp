@@ -9,19 +9,12 @@ namespace {
 
 constexpr int kCaptionX = 70, kCaptionY = 200, kCaptionWidth = 240, kCaptionHeight = 37;
 
-// Loads a picture; one that fails or has another size is released and reads as missing.
-void LoadSized(Bitmap& picture, const char* path, int width, int height) {
-  if (!picture.Load(path) || picture.width != width || picture.height != height) {
-    picture.Release();
-  }
-}
-
 }  // namespace
 
 TitleScene::TitleScene(FrameSurface& surface) : display(surface) {
-  LoadSized(pictures[0], "data/tessarin.bmp", kFrameWidth, kFrameHeight);
-  LoadSized(pictures[1], "data/title1.bmp", kCaptionWidth, kCaptionHeight);
-  LoadSized(pictures[2], "data/title2.bmp", kCaptionWidth, kCaptionHeight);
+  pictures[0].LoadSized("data/tessarin.bmp", kFrameWidth, kFrameHeight);
+  pictures[1].LoadSized("data/title1.bmp", kCaptionWidth, kCaptionHeight);
+  pictures[2].LoadSized("data/title2.bmp", kCaptionWidth, kCaptionHeight);
   if (!pictures[0].pixels) black.assign(kFramePixels, 0);
 }
 

@@ -17,26 +17,19 @@ constexpr int kTextureSize = 256;
 constexpr int kCaptionWidth = 80, kCaptionHeight = 40;
 constexpr int kFlareSize = 64;
 
-// Loads a picture; one that fails or has another size is released and reads as missing.
-void LoadSized(Bitmap& picture, const char* path, int width, int height) {
-  if (!picture.Load(path) || picture.width != width || picture.height != height) {
-    picture.Release();
-  }
-}
-
 }  // namespace
 
 TunnelScene::TunnelScene(FrameSurface& surface) : display(surface) {
-  LoadSized(pictures[0], "data/field3.bmp", kTextureSize, kTextureSize);
-  LoadSized(pictures[1], "data/flare.bmp", kFlareSize, kFlareSize);
-  LoadSized(pictures[2], "data/face.bmp", kFrameWidth, kFrameHeight);
-  LoadSized(pictures[3], "data/face2.bmp", kFrameWidth, kFrameHeight);
+  pictures[0].LoadSized("data/field3.bmp", kTextureSize, kTextureSize);
+  pictures[1].LoadSized("data/flare.bmp", kFlareSize, kFlareSize);
+  pictures[2].LoadSized("data/face.bmp", kFrameWidth, kFrameHeight);
+  pictures[3].LoadSized("data/face2.bmp", kFrameWidth, kFrameHeight);
   for (int k = 0; k < 10; ++k) {
     char path[32];
     std::snprintf(path, sizeof path, "data/tipo%d.bmp", k + 1);
-    LoadSized(pictures[4 + k], path, kCaptionWidth, kCaptionHeight);
+    pictures[4 + k].LoadSized(path, kCaptionWidth, kCaptionHeight);
   }
-  LoadSized(pictures[14], "data/sphere.bmp", kTextureSize, kTextureSize);
+  pictures[14].LoadSized("data/sphere.bmp", kTextureSize, kTextureSize);
   if (!pictures[0].pixels || !pictures[14].pixels) black.assign(kTextureSize * kTextureSize, 0);
 
   camera.focal = 320.0f;

@@ -133,7 +133,7 @@ TEST(Bitmap, RefusesMalformedFilesAndHoldsNothing) {
   EXPECT_EQ(none.LoadFromMemory(nullptr, 100), 0);
 }
 
-TEST(Bitmap, LoadReadsTheWholeFile) {
+TEST(Bitmap, LoadReadsTheWholeFileAndLoadSizedKeepsOnlyItsSize) {
   const std::string path = ::testing::TempDir() + "tessarin_bitmap_test.bmp";
   const std::vector<uint32_t> picture = {0x00102030, 0x00405060, 0x00708090,
                                          0x00A0B0C0, 0x00D0E0F0, 0x00010101};
@@ -147,6 +147,11 @@ TEST(Bitmap, LoadReadsTheWholeFile) {
   ASSERT_EQ(bmp.Load(path.c_str()), 1);
   EXPECT_EQ(Pixels(bmp), picture);
   ASSERT_EQ(bmp.Load(path.c_str()), 1);  // loading again replaces the old picture
+  ASSERT_EQ(bmp.LoadSized(path.c_str(), 3, 2), 1);
+  EXPECT_EQ(Pixels(bmp), picture);
+  EXPECT_EQ(bmp.LoadSized(path.c_str(), 2, 3), 0);  // another size reads as missing
+  EXPECT_EQ(bmp.pixels, nullptr);
+  EXPECT_EQ(bmp.fileBytes, nullptr);
   bmp.Release();
   EXPECT_EQ(bmp.pixels, nullptr);
   EXPECT_EQ(bmp.fileBytes, nullptr);
