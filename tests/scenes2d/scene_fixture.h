@@ -1,5 +1,6 @@
-// Shared pieces of the 2D scene tests: a working directory of its own with a data folder
-// the test fills, and the pixel helpers the checks use.
+// Shared pieces of the 2D and 3D scene tests: a working directory of its own with a data
+// folder the test fills, a runner that feeds a scene a list of frames, and the pixel helpers
+// the checks use.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/frame_format.h"
+#include "framework/frame_surface.h"
 #include "tests/framework_core/bmp_builder.h"
 
 // Moves the process into a fresh temporary folder with an empty "data" folder for its
@@ -49,6 +53,28 @@ class DataFolder {
  private:
   std::filesystem::path folder_, previous_;
 };
+
+// One frame of a scene run: the music position and the clock.
+struct Step {
+  int order, row, ticks;
+};
+
+// Creates the scene on `surface`, runs its Proc once per step (transition word 64, scene index
+// 0 to start) and hands each finished frame to `check`.
+template <typename SceneType>
+void RunScene(FrameSurface& surface, const std::vector<Step>& steps,
+              const std::function<void(const uint32_t*, const Step&)>& check) {
+  auto scene = std::make_unique<SceneType>(surface);
+  uint8_t sceneIndex = 0;
+  int word = 64;
+  for (const Step& s : steps) {
+    scene->Proc(s.row, s.order, 0.0f, s.ticks, &sceneIndex, &word);
+    check(surface.Pixels(), s);
+  }
+}
+
+using Runner = void (*)(FrameSurface&, const std::vector<Step>&,
+                        const std::function<void(const uint32_t*, const Step&)>&);
 
 inline uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
 inline uint32_t Green(uint32_t p) { return (p >> 8) & 0xFF; }

@@ -2,7 +2,6 @@
 // pictures that are missing, of the wrong size or not pictures at all.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,25 +199,6 @@ TEST_F(SceneTest, TimelineWordsAndHandOverByOrderAndRow) {
     EXPECT_EQ(index, c.indexOut) << "scene " << c.own << " at " << c.order << "/" << c.row;
   }
 }
-
-struct Step {
-  int order, row, ticks;
-};
-
-template <typename SceneType>
-void RunScene(FrameSurface& surface, const std::vector<Step>& steps,
-              const std::function<void(const uint32_t*, const Step&)>& check) {
-  auto scene = std::make_unique<SceneType>(surface);
-  uint8_t sceneIndex = 0;
-  int word = 64;
-  for (const Step& s : steps) {
-    scene->Proc(s.row, s.order, 0.0f, s.ticks, &sceneIndex, &word);
-    check(surface.Pixels(), s);
-  }
-}
-
-using Runner = void (*)(FrameSurface&, const std::vector<Step>&,
-                        const std::function<void(const uint32_t*, const Step&)>&);
 
 TEST_F(SceneTest, UnusablePicturesGiveBlackOrPlainNoise) {
   struct SceneCase {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,25 +15,6 @@
 #include "tests/scenes3d/scene3d_fixture.h"
 
 namespace {
-
-struct Step {
-  int order, row, ticks;
-};
-
-template <typename SceneType>
-void RunScene(FrameSurface& surface, const std::vector<Step>& steps,
-              const std::function<void(const uint32_t*, const Step&)>& check) {
-  auto scene = std::make_unique<SceneType>(surface);
-  uint8_t sceneIndex = 0;
-  int word = 64;
-  for (const Step& s : steps) {
-    scene->Proc(s.row, s.order, 0.0f, s.ticks, &sceneIndex, &word);
-    check(surface.Pixels(), s);
-  }
-}
-
-using Runner = void (*)(FrameSurface&, const std::vector<Step>&,
-                        const std::function<void(const uint32_t*, const Step&)>&);
 
 std::vector<std::string> Numbered(const char* stem, int first, int last, const char* ext) {
   std::vector<std::string> names;
