@@ -12,6 +12,12 @@ constexpr double kPeak = 0.9 * 32767.0;
 
 uint32_t Frames(double seconds) { return static_cast<uint32_t>(seconds * kRate); }
 
+// Fades the last `frames` values linearly to zero, so a one-shot ends without a click.
+void FadeTail(std::vector<double>& out, uint32_t frames) {
+  const uint32_t n = static_cast<uint32_t>(out.size());
+  for (uint32_t i = n - frames; i < n; ++i) out[i] *= (n - i) / static_cast<double>(frames);
+}
+
 // Scales the signal to the common peak and rounds it to 16 bits.
 SynthSample Finish(const std::vector<double>& signal, double toneHz, int loopStart = 0,
                    int loopLength = 0) {
@@ -147,8 +153,7 @@ SynthSample SynthKick() {
     const double hit = click.Run(noise.Bipolar()) * std::exp(-t / 0.004);
     out[i] = std::tanh(1.6 * (body + 0.6 * hit));
   }
-  // Fade the tail to zero.
-  for (uint32_t i = n - 400; i < n; ++i) out[i] *= (n - i) / 400.0;
+  FadeTail(out, 400);
   return Finish(out, 0.0);
 }
 
@@ -166,7 +171,7 @@ SynthSample SynthSnare() {
     const double rattle = lp.Run(hp.Run(noise.Bipolar())) * std::exp(-t / 0.11);
     out[i] = std::tanh(1.8 * (body + 1.1 * rattle)) * std::fmin(1.0, t / 0.001);
   }
-  for (uint32_t i = n - 400; i < n; ++i) out[i] *= (n - i) / 400.0;
+  FadeTail(out, 400);
   return Finish(out, 0.0);
 }
 
@@ -184,7 +189,7 @@ SynthSample Hat(double decay, double seconds, uint32_t seed) {
     const double src = 0.6 * Metal(t, 8.0) + 0.5 * noise.Bipolar();
     out[i] = hp2.Run(hp1.Run(src)) * std::exp(-t / decay);
   }
-  for (uint32_t i = n - 200; i < n; ++i) out[i] *= (n - i) / 200.0;
+  FadeTail(out, 200);
   return Finish(out, 0.0);
 }
 
@@ -206,7 +211,7 @@ SynthSample SynthCrash() {
     const double env = std::fmin(1.0, t / 0.003) * (0.7 * std::exp(-t / 0.5) + 0.3 * std::exp(-t / 0.12));
     out[i] = lp.Run(hp.Run(src)) * env;
   }
-  for (uint32_t i = n - 2000; i < n; ++i) out[i] *= (n - i) / 2000.0;
+  FadeTail(out, 2000);
   return Finish(out, 0.0);
 }
 
@@ -224,7 +229,7 @@ SynthSample SynthTom() {
     out[i] = (std::sin(phase) * std::exp(-t / 0.18) + 0.25 * lp.Run(noise.Bipolar()) * std::exp(-t / 0.02)) *
              std::fmin(1.0, t / 0.001);
   }
-  for (uint32_t i = n - 400; i < n; ++i) out[i] *= (n - i) / 400.0;
+  FadeTail(out, 400);
   return Finish(out, tone);
 }
 
@@ -280,7 +285,7 @@ SynthSample SynthPluck() {
     }
   }
   for (uint32_t i = 0; i < 40; ++i) out[i] *= i / 40.0;
-  for (uint32_t i = n - 400; i < n; ++i) out[i] *= (n - i) / 400.0;
+  FadeTail(out, 400);
   return Finish(out, tone);
 }
 
@@ -301,7 +306,7 @@ SynthSample SynthImpact() {
               0.25 * ring) *
              std::fmin(1.0, t / 0.002);
   }
-  for (uint32_t i = n - 4000; i < n; ++i) out[i] *= (n - i) / 4000.0;
+  FadeTail(out, 4000);
   return Finish(out, 0.0);
 }
 
@@ -320,6 +325,6 @@ SynthSample SynthRiser() {
     const double tone = std::sin(phase) + 0.3 * std::sin(2.0 * phase);
     out[i] = (band.Run(noise.Bipolar()) * 1.5 + 0.18 * tone) * std::pow(x, 1.6);
   }
-  for (uint32_t i = n - 300; i < n; ++i) out[i] *= (n - i) / 300.0;
+  FadeTail(out, 300);
   return Finish(out, 0.0);
 }
