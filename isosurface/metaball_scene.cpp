@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/numeric.h"
+#include "raster/blend.h"
 #include "raster/random.h"
 
 namespace {
@@ -25,17 +26,15 @@ constexpr int kFloorPicture = 1;
 constexpr int kMeshPicture = 2;
 constexpr int kNarrowText = 5;  // the 160-pixel-wide text, added along the top
 
-constexpr int kBlendAdd = 2;
-constexpr int kBlendAverage = 8;
-constexpr int kNoiseLines = 8;
-
 }  // namespace
 
 int MetaballScene::textCountdown = 1;
 int MetaballScene::textChoice = 3;
 
 MetaballScene::MetaballScene(FrameSurface& surface) : display(surface) {
-  for (int i = 0; i < kPictureCount; ++i) pictures[i].Load(kPictureFiles[i].path);
+  for (int i = 0; i < kPictureCount; ++i) {
+    pictures[i].LoadSized(kPictureFiles[i].path, kPictureFiles[i].width, kPictureFiles[i].height);
+  }
   metaballs.SetBallCount(3);
   sphere = new (std::nothrow) BumpSphere;
   if (sphere) {
@@ -44,7 +43,7 @@ MetaballScene::MetaballScene(FrameSurface& surface) : display(surface) {
     sphere->segments = 18;
     sphere->Build();
   }
-  if (!Picture(kMeshPicture)) renderer.mode = FillFlat;
+  if (!pictures[kMeshPicture].pixels) renderer.mode = FillFlat;
 }
 
 MetaballScene::~MetaballScene() {
@@ -53,13 +52,6 @@ MetaballScene::~MetaballScene() {
     delete sphere;
   }
   for (Bitmap& picture : pictures) picture.Release();
-}
-
-uint32_t* MetaballScene::Picture(int i) const {
-  const Bitmap& p = pictures[i];
-  if (!p.pixels || p.width != kPictureFiles[i].width || p.height != kPictureFiles[i].height)
-    return nullptr;
-  return p.pixels;
 }
 
 int MetaballScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* sceneIndex,
@@ -77,16 +69,16 @@ int MetaballScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_
   }
 
   uint32_t* dst = display.Pixels();
-  const uint32_t* sky = Picture(kSkyPicture);
+  const uint32_t* sky = pictures[kSkyPicture].pixels;
   if (sky) {
     skyGrid.DrawSky(sky, dst);
   } else {
     std::memset(dst, 0, kFrameBytes);
   }
-  if (const uint32_t* floor = Picture(kFloorPicture)) floorGrid.DrawFloor(floor, dst);
+  if (const uint32_t* floor = pictures[kFloorPicture].pixels) floorGrid.DrawFloor(floor, dst);
 
   // The two meshes list their triangles with opposite winding.
-  renderer.SetRenderTarget(dst, Picture(kMeshPicture));
+  renderer.SetRenderTarget(dst, pictures[kMeshPicture].pixels);
   if (sphereView) {
     renderer.viewDir = Vec3{0.0f, 0.0f, -1.0f};
     if (sphere && sphere->positions) {
@@ -106,7 +98,7 @@ int MetaballScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_
   // Noise lines: a burst of 20 ticks every 320.
   const int k = RoundNearest(10.0f * t);
   const int amount = k % 16 == 0 ? DemoRand() % 32 : 0;
-  overlay.Filter(amount, kNoiseLines);
+  overlay.Filter(amount, kFilterNoiseLines);
 
   // Timeline.
   if (order == 18 && row == 8) {
@@ -181,7 +173,7 @@ void MetaballScene::DrawTextOverlay(int order) {
   if (textCountdown <= 0) {
     textCountdown = DemoRand() % 10;
     textChoice = DemoRand() % 5 + 3;
-    overlay.source = Picture(textChoice);
+    overlay.source = pictures[textChoice].pixels;
   }
   // The position is drawn anew every frame (the text trembles) even when there is no picture.
   if (textChoice == kNarrowText) {

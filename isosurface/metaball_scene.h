@@ -46,7 +46,9 @@ class MetaballScene final : public Scene {
   static int textChoice;     // 3 at start
 
   FrameSurface& display;
-  Bitmap pictures[kPictureCount];  // sky, space, sphere, txt, txt2, txt3, txt4, txt5
+  // sky, space, sphere (256 x 256 each); txt, txt2, txt3, txt4, txt5 (300 x 220, txt3
+  // 160 x 220). A picture of another size is not kept (pixels null).
+  Bitmap pictures[kPictureCount];
   BlockGrid floorGrid;
   BlockGrid skyGrid;
   MetaballSurface metaballs;
@@ -59,8 +61,6 @@ class MetaballScene final : public Scene {
   float ballZ[3] = {};
 
  private:
-  // Pixels of picture i when it loaded with the size the scene reads, else null.
-  uint32_t* Picture(int i) const;
   void PlaceSphereView(int row, int order, bool shake, float t, float spin);
   void PlaceBlobView(int row, int order, bool shake, float t, float spin);
   void DrawTextOverlay(int order);

@@ -7,15 +7,6 @@
 
 namespace {
 
-enum FilterKind {
-  kWhiteFade = 1,
-  kBlackFade = 2,
-  kNoise = 4,
-  kNoiseLines = 8,
-  kCrossFade = 16,
-  kInvertSecond = 32,
-};
-
 // Adds n to each channel, saturating at 255; top byte 0.
 inline uint32_t AddSaturating(uint32_t p, uint32_t n) {
   uint32_t r = ((p >> 16) & 0xFF) + n, g = ((p >> 8) & 0xFF) + n, b = (p & 0xFF) + n;
@@ -43,22 +34,22 @@ void RasterTarget::Filter(int level, int kind) {
   const uint32_t L = uint32_t(level) & 0xFF;
   uint8_t table[256];
   switch (kind) {
-    case kWhiteFade:  // level 0: white; 255: c -> (255 + 255c) >> 8
+    case kFilterWhiteFade:  // level 0: white; 255: c -> (255 + 255c) >> 8
       for (uint32_t i = 0; i < 256; ++i) table[i] = uint8_t(((256 - L) * 255 + i * L) >> 8);
       ApplyChannelTable(rows, target, table);
       break;
-    case kBlackFade:  // level 0: black; 255: c -> 255c >> 8
+    case kFilterBlackFade:  // level 0: black; 255: c -> 255c >> 8
       for (uint32_t i = 0; i < 256; ++i) table[i] = uint8_t((i * L) >> 8);
       ApplyChannelTable(rows, target, table);
       break;
-    case kNoise:  // one draw per pixel, the same n on all three channels
+    case kFilterNoise:  // one draw per pixel, the same n on all three channels
       for (int y = 0; y < kFrameHeight; ++y) {
         uint32_t* row = target + rows[y];
         for (int x = 0; x < kFrameWidth; ++x)
           row[x] = AddSaturating(row[x], uint32_t(DemoRand()) % (L + 1));
       }
       break;
-    case kNoiseLines: {  // every step-th row picks a random row and brightens it
+    case kFilterNoiseLines: {  // every step-th row picks a random row and brightens it
       if (L == 0) break;
       const int step = kFrameHeight / int(L);
       if (step == 0) break;
@@ -70,14 +61,14 @@ void RasterTarget::Filter(int level, int kind) {
       }
       break;
     }
-    case kCrossFade:  // second weighted by L, target by 255 - L
+    case kFilterCrossFade:  // second weighted by L, target by 255 - L
       for (int y = 0; y < kFrameHeight; ++y) {
         uint32_t* row = target + rows[y];
         const uint32_t* other = second + rows[y];
         for (int x = 0; x < kFrameWidth; ++x) row[x] = BlendMix(other[x], row[x], L);
       }
       break;
-    case kInvertSecond:
+    case kFilterInvertSecond:
       for (int y = 0; y < kFrameHeight; ++y) {
         uint32_t* row = target + rows[y];
         const uint32_t* other = second + rows[y];

@@ -15,6 +15,16 @@
 
 #include "framework/frame_format.h"
 
+// The kinds of Filter (a transition word carries one in its low byte).
+enum FilterKind {
+  kFilterWhiteFade = 1,
+  kFilterBlackFade = 2,
+  kFilterNoise = 4,
+  kFilterNoiseLines = 8,
+  kFilterCrossFade = 16,
+  kFilterInvertSecond = 32,
+};
+
 class RasterTarget {
  public:
   RasterTarget() = default;

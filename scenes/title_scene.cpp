@@ -38,9 +38,9 @@ int TitleScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* 
     overlay.Blit(kCaptionX, kCaptionY, 0, kBlendAdd, 0, kCaptionWidth, kCaptionHeight);
   }
   if (burst == 0) {
-    overlay.Filter(100, 4);  // grain: up to 100 added to every pixel
+    overlay.Filter(100, kFilterNoise);  // grain: up to 100 added to every pixel
   } else {
-    overlay.Filter(burst, 8);  // noise lines at the burst level
+    overlay.Filter(burst, kFilterNoiseLines);  // at the burst level
   }
 
   // Timeline.
