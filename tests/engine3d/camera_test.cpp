@@ -1,3 +1,4 @@
+// Camera: look-at and angles view matrices, pose composition.
 #include "engine3d/camera.h"
 
 #include <gtest/gtest.h>

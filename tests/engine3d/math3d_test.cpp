@@ -1,3 +1,4 @@
+// math3d: angle index, sine table, matrix product and transform, rotations, normals.
 #include "engine3d/math3d.h"
 
 #include <gtest/gtest.h>

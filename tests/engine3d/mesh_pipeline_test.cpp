@@ -1,3 +1,4 @@
+// Mesh pipeline: load, transform and per-frame rebuild of a mesh, and drawing it.
 #include <gtest/gtest.h>
 
 #include <cstdio>

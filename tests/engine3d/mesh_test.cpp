@@ -1,3 +1,4 @@
+// 3DS reader: objects into slots, lists, skipped chunks, malformed and deep files.
 #include "engine3d/mesh.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// MorphMesh: the eased blend factor and the blended, placed vertices.
 #include "engine3d/morph_mesh.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// TriangleRenderer: back-side test, coverage, shading, edge walks, clipping and depth.
 #include "engine3d/triangle_renderer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// BumpSphere: topology and winding, ring placement, normals and the pose.
 #include "isosurface/bump_sphere.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// MetaballScene: views and shakes by row, timeline, text overlay, missing data, noise bursts.
 #include "isosurface/metaball_scene.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// MetaballSurface: the cube tables, the field, the polygonised surface and its limits.
 #include "isosurface/metaball_surface.h"
 
 #include <gtest/gtest.h>
