@@ -10,15 +10,10 @@ int LoadMesh(Mesh& mesh, const char* fileName, const Camera& camera) {
 }
 
 void TransformMesh(Mesh& mesh, const Camera& camera) {
-  // One pose and one normal matrix for all objects of the mesh.
-  ComposePose(mesh.pose, camera);
-  const Matrix4 normalMatrix = NormalMatrix(mesh.pose, camera);
+  ComposePose(mesh.pose, camera);  // one pose for all objects of the mesh
   for (int k = 0; k < mesh.objectCount; ++k) {
     MeshObject& o = mesh.objects[k];
-    for (int i = 0; i < o.vertexCount; ++i) {
-      TransformPoint(o.vertices[i], o.vertices[i], mesh.pose.toCamera);
-      TransformPoint(o.normals[i], o.normals[i], normalMatrix);
-    }
+    TransformToCamera(mesh.pose, camera, o.vertices, o.normals, o.vertexCount);
   }
 }
 
