@@ -105,30 +105,29 @@ int BlockGrid::TraceSky(Camera camera) {
   return 1;
 }
 
-int BlockGrid::DrawFloor(const uint32_t* texture, uint32_t* target) const {
-  if (texture == nullptr || target == nullptr) return 1;
+template <typename Put>
+void BlockGrid::FillFlaggedBlocks(uint32_t* target, Put put) const {
   for (int c = 0; c < kBlockColumns; ++c) {
     for (int r = 0; r < kBlockRows; ++r) {
       const int tl = Index(c, r);
       if ((flag[tl] | flag[tl + 1] | flag[tl + kRows] | flag[tl + kRows + 1]) == 0) continue;
-      FillBlock(c, r, target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t tw) {
-        if (tw > kFloorFarLimit) *p = Texel(texture, tu, tv);
-      });
+      FillBlock(c, r, target, put);
     }
   }
+}
+
+int BlockGrid::DrawFloor(const uint32_t* texture, uint32_t* target) const {
+  if (texture == nullptr || target == nullptr) return 1;
+  FillFlaggedBlocks(target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t tw) {
+    if (tw > kFloorFarLimit) *p = Texel(texture, tu, tv);
+  });
   return 1;
 }
 
 int BlockGrid::DrawSky(const uint32_t* texture, uint32_t* target) const {
   if (texture == nullptr || target == nullptr) return 1;
-  for (int c = 0; c < kBlockColumns; ++c) {
-    for (int r = 0; r < kBlockRows; ++r) {
-      const int tl = Index(c, r);
-      if ((flag[tl] | flag[tl + 1] | flag[tl + kRows] | flag[tl + kRows + 1]) == 0) continue;
-      FillBlock(c, r, target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t) {
-        *p = Texel(texture, tu, tv);
-      });
-    }
-  }
+  FillFlaggedBlocks(target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t) {
+    *p = Texel(texture, tu, tv);
+  });
   return 1;
 }

@@ -89,6 +89,10 @@ class BlockGrid {
   }
 
  private:
+  // FillBlock over every block with at least one flagged corner (sky, floor).
+  template <typename Put>
+  void FillFlaggedBlocks(uint32_t* target, Put put) const;
+
   // Walks block (c, r): interpolates (u, v, w) from its corners, steps (to - from) >> 3 down
   // both edges and across each row, and calls put(pixel, u, v, w) for its 64 pixels. The last
   // pixel of a row is left + 7 steps; the right edge belongs to the next block.
