@@ -17,8 +17,6 @@ float Smooth(float e0, float e1, float x) {
   return t * t * (3 - 2 * t);
 }
 
-float Fract(float v) { return v - std::floor(v); }
-
 float Mask::Get(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
   return At(x, y);

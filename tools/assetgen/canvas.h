@@ -20,7 +20,6 @@ Rgb Hex(uint32_t rgb);  // 0xRRGGBB to a colour
 
 float Clamp01(float v);
 float Smooth(float e0, float e1, float x);  // smoothstep
-float Fract(float v);
 
 // Mask: coverage or height values, one float per pixel.
 struct Mask {
