@@ -3,6 +3,7 @@
 #include "framework/application.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdlib>
 #include <functional>
@@ -16,6 +17,17 @@ namespace {
 
 constexpr int kCloseWaitMs = 1000;  // the longest the main thread waits for the frame loop
 constexpr int kConfigureToWindowMs = 50;
+
+// The X11 window behind `window`, 0 on other video drivers.
+unsigned long X11WindowOf(void* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+#endif
+  return 0;
+}
 
 }  // namespace
 
@@ -87,6 +99,13 @@ int Application::Execute() {
     demoDone_ = false;
   }
   const uint32_t closeType = CloseRequestEvent();
+  // Asked before the demo thread starts: it initialises SDL's audio (and with it the event
+  // subsystem's count) on its own.
+  const bool haveEvents = SDL_WasInit(SDL_INIT_EVENTS) != 0;
+  // The window as it is now: making the renderer may have replaced the first X window, whose
+  // late destruction notice must not count.
+  const unsigned long x11Window = haveEvents ? X11WindowOf(window) : 0;
+  if (x11Window != 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   try {
     demoThread = std::thread(&Application::DemoThreadMain, this);
   } catch (const std::system_error&) {
@@ -94,7 +113,7 @@ int Application::Execute() {
   }
   demoThreadId = static_cast<uint32_t>(std::hash<std::thread::id>()(demoThread.get_id()));
 
-  if (SDL_WasInit(SDL_INIT_EVENTS)) {
+  if (haveEvents) {
     const uint32_t frameType = FrameReadyEvent();
     uint32_t heldButtons = 0;
     bool quit = false;
@@ -115,7 +134,8 @@ int Application::Execute() {
           if (FrameSink* sink = CurrentFrameSink()) sink->Redraw();
           continue;
         }
-        const HookCall call = MapEvent(event, heldButtons, SDL_GetModState(), closeType);
+        HookCall call = MapEvent(event, heldButtons, SDL_GetModState(), closeType);
+        if (DestroysWindow(event, x11Window)) call.kind = HookCall::kClose;
         if (call.kind == HookCall::kClose) {
           // Close, then the window goes away and the same steps run once more. Close
           // requests still queued after this are dropped with the loop.

@@ -1,6 +1,8 @@
 // SDL events to Application hooks: virtual-key codes, key data and MK_* button states.
 #include "framework/platform/event_map.h"
 
+#include <SDL_syswm.h>
+
 #include "framework/application.h"
 
 uint32_t VirtualKeyCode(SDL_Keycode key) {
@@ -147,6 +149,19 @@ HookCall MapEvent(const SDL_Event& event, uint32_t& heldButtons, uint16_t modSta
       break;
   }
   return call;
+}
+
+int DestroysWindow(const SDL_Event& event, unsigned long x11Window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (x11Window == 0 || event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return 0;
+  const SDL_SysWMmsg& msg = *event.syswm.msg;
+  if (msg.subsystem != SDL_SYSWM_X11 || msg.msg.x11.event.type != DestroyNotify) return 0;
+  return msg.msg.x11.event.xdestroywindow.window == x11Window ? 1 : 0;
+#else
+  (void)event;
+  (void)x11Window;
+  return 0;
+#endif
 }
 
 void DispatchHook(Application& app, const HookCall& call) {

@@ -47,5 +47,10 @@ uint32_t VirtualKeyCode(SDL_Keycode key);
 HookCall MapEvent(const SDL_Event& event, uint32_t& heldButtons, uint16_t modState,
                   uint32_t closeEventType);
 
+// 1 when `event` reports that the X11 window `x11Window` was destroyed (a system event
+// carrying an X DestroyNotify). A window destroyed from outside, without the window
+// manager's close request, ends the program as a close does. 0 for every other event.
+int DestroysWindow(const SDL_Event& event, unsigned long x11Window);
+
 // Calls the hook for `call` (nothing for kNone and kClose).
 void DispatchHook(Application& app, const HookCall& call);

@@ -5,6 +5,9 @@
 
 #include "framework/application.h"
 
+// Last: the X11 headers behind it define macros such as None and Bool.
+#include <SDL_syswm.h>
+
 namespace {
 
 constexpr uint32_t kCloseType = SDL_USEREVENT + 7;
@@ -139,6 +142,39 @@ TEST(EventMap, WindowEvents) {
   request.type = kCloseType;
   EXPECT_EQ(Map(request, held).kind, HookCall::kClose);
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+TEST(EventMap, OnlyTheMainWindowsDestructionCloses) {
+  // A destroyed X window arrives as a system event; the renderer may have replaced the
+  // first X window, so only the window's current id counts.
+  constexpr unsigned long kMain = 0x400008;
+  const struct {
+    const char* name;
+    int xType;
+    unsigned long destroyed, mainWindow;
+    int closes;
+  } cases[] = {
+      {"main window destroyed", DestroyNotify, kMain, kMain, 1},
+      {"replaced window destroyed", DestroyNotify, 0x400001, kMain, 0},
+      {"main window unmapped", UnmapNotify, kMain, kMain, 0},
+      {"no X11 window known", DestroyNotify, kMain, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SDL_SysWMmsg msg;
+    SDL_zero(msg);
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.msg.x11.event.type = c.xType;
+    msg.msg.x11.event.xdestroywindow.window = c.destroyed;
+    msg.msg.x11.event.xunmap.window = c.destroyed;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_SYSWMEVENT;
+    e.syswm.msg = &msg;
+    EXPECT_EQ(DestroysWindow(e, c.mainWindow), c.closes) << c.name;
+  }
+  EXPECT_EQ(DestroysWindow(Window(SDL_WINDOWEVENT_CLOSE), kMain), 0);  // handled by MapEvent
+}
+#endif
 
 struct Recorder : Application {
   void OnActivate() override { log += "A"; }
