@@ -16,6 +16,20 @@ void RespondCancel(GtkButton*, gpointer dialog) {
   gtk_dialog_response(GTK_DIALOG(dialog), ConfigDialog::kCancel);
 }
 
+// Enter on the closed "MixingRate" list ends with OK, as anywhere else in the dialog; GTK
+// would open the list instead. An open list has a window of its own and keeps its Enter.
+gboolean EnterOnRateList(GtkWidget* dialog, GdkEventKey* key, gpointer rate) {
+  if (key->keyval != GDK_KEY_Return && key->keyval != GDK_KEY_KP_Enter &&
+      key->keyval != GDK_KEY_ISO_Enter) {
+    return FALSE;
+  }
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  GtkWidget* list = GTK_WIDGET(rate);
+  if (focus == nullptr || (focus != list && !gtk_widget_is_ancestor(focus, list))) return FALSE;
+  gtk_dialog_response(GTK_DIALOG(dialog), ConfigDialog::kOk);
+  return TRUE;
+}
+
 // Lets the dialog's window actually leave the screen before the main window comes.
 void Drain() {
   while (gtk_events_pending()) gtk_main_iteration();
@@ -52,8 +66,10 @@ int ConfigDialog::Show(void* /*owner*/) {
 
   g_signal_connect(ok, "clicked", G_CALLBACK(RespondOk), dialog);
   g_signal_connect(cancel, "clicked", G_CALLBACK(RespondCancel), dialog);
-  // Enter ends with OK: it is the default and holds the focus (a focused radio button would
-  // take Enter for itself). Escape and the window manager's close end with Cancel.
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(EnterOnRateList), rate);
+  // Enter ends with OK: it is the default, which a focused radio button passes Enter on to;
+  // a focused Cancel takes it for itself. Escape and the window manager's close end with
+  // Cancel.
   gtk_widget_grab_default(ok);
   gtk_widget_grab_focus(ok);
 

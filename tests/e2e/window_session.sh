@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end run of the program under Xvfb: the dialog, the window, Escape, exit codes.
+# End-to-end run of the program under Xvfb: the dialog, the window, Escape, fullscreen,
+# a destroyed window, exit codes.
 #   window_session.sh <program> [--inner]
 # Exits 77 (skipped) when xvfb-run or xdotool is missing. Every wait has a deadline, and the
 # whole run is bounded, so it cannot hang.
@@ -51,6 +52,18 @@ press() {
   xdotool windowfocus --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1" >/dev/null 2>&1
   sleep 0.3
   xdotool key --clearmodifiers "$2"
+}
+
+# Focuses window $1 and presses the keys $2... one after another.
+press_keys() {
+  local id=$1 key
+  shift
+  xdotool windowfocus --sync "$id" >/dev/null 2>&1 || xdotool windowfocus "$id" >/dev/null 2>&1
+  sleep 0.3
+  for key in "$@"; do
+    xdotool key --clearmodifiers "$key"
+    sleep 0.3
+  done
 }
 
 # Waits up to $2 seconds for process $1 to end; sets `status` to its exit status (or
@@ -109,6 +122,43 @@ else
   fail "no configuration dialog"
   wait_exit "$pid" 1
 fi
+
+# 3. Fullscreen and 44100 chosen with the keyboard (focus starts on OK; Tab reaches the
+#    marked radio button, then Cancel, then the rate list), Enter on the closed list is OK;
+#    then Escape: exit status 0.
+"$program" >"$log/run3.out" 2>&1 &
+pid=$!
+if dialog=$(find_window --name '^Tessarin - Configration$' 20); then
+  press_keys "$dialog" Tab Up Tab Tab Down Return
+  if main=$(find_window --classname '^mainWnd$' 20); then
+    sleep 1
+    press "$main" Escape
+  else
+    fail "no main window after choosing fullscreen and Enter on the rate list"
+  fi
+else
+  fail "no configuration dialog"
+fi
+wait_exit "$pid" 15
+[[ "$status" == 0 ]] || { fail "fullscreen run: exit status $status, not 0"; cat "$log/run3.out"; }
+
+# 4. OK, then the main window is destroyed from outside (no close request): the program
+#    ends as after a close, exit status 0.
+"$program" >"$log/run4.out" 2>&1 &
+pid=$!
+if dialog=$(find_window --name '^Tessarin - Configration$' 20); then
+  press "$dialog" Return
+  if main=$(find_window --classname '^mainWnd$' 20); then
+    sleep 1
+    xdotool windowclose "$main"
+  else
+    fail "no main window (class mainWnd) after OK"
+  fi
+else
+  fail "no configuration dialog"
+fi
+wait_exit "$pid" 15
+[[ "$status" == 0 ]] || { fail "exit status after the window was destroyed is $status, not 0"; cat "$log/run4.out"; }
 
 if ((failures > 0)); then
   exit 1
