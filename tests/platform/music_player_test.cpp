@@ -36,7 +36,9 @@ std::string WriteTestModule() {
   m.instruments.push_back(tone);
   m.patterns[0].At(0, 0).note = 49;
   m.patterns[0].At(0, 0).instrument = 1;
-  const std::string path = ::testing::TempDir() + "/player_test.xm";
+  // One file per test: ctest runs the tests of this file in parallel processes.
+  const std::string path = ::testing::TempDir() + "/player_test_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xm";
   EXPECT_EQ(SaveXm(m, path), 1);
   return path;
 }
