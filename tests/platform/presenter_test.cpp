@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/frame_format.h"
@@ -126,6 +128,40 @@ TEST_F(SdlPresenterTest, WindowShowsTheWholeFrameAndKeepsItsMemory) {
 
   presenter.reset();
   EXPECT_EQ(CurrentFrameSink(), nullptr);
+}
+
+TEST_F(SdlPresenterTest, FramesPresentedOnTheDemoThreadArriveWholeAndInOrder) {
+  // The demo thread presents uniformly coloured frames while the main thread shows what
+  // the mailbox holds: every shown frame is one whole frame, never older than the last,
+  // and the last one presented is shown in the end.
+  auto presenter = MakeWindowPresenter();
+  ASSERT_EQ(presenter->Open(window_), 1);
+  constexpr uint32_t kFrames = 30;
+  std::atomic<bool> done{false};
+  std::thread demo([&] {
+    for (uint32_t i = 1; i <= kFrames; ++i) {
+      uint32_t* pixels = presenter->FrameMemory();
+      for (int p = 0; p < kFramePixels; ++p) pixels[p] = i;
+      presenter->Present(window_);
+    }
+    done = true;
+  });
+  uint32_t last = 0;
+  bool whole = true, ordered = true;
+  auto check = [&] {
+    CurrentFrameSink()->ShowPendingFrame();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = Shown(w, h);
+    for (uint32_t p : shown) whole = whole && p == shown[0];
+    ordered = ordered && shown[0] >= last;
+    last = shown[0];
+  };
+  while (!done) check();
+  demo.join();
+  check();
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(last, kFrames);
 }
 
 TEST_F(SdlPresenterTest, FullscreenScalesWithoutBlendingAndRestoresOnRelease) {
