@@ -1,6 +1,7 @@
 // Triangle rasteriser: back-side test, projection, edge walk into spans, span fill.
 #include "engine3d/triangle_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/numeric.h"
@@ -101,6 +102,7 @@ int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const V
       const int64_t v1 = int64_t{RoundNearest(n1.y * 128.0f)} + 127;
       const int64_t u2 = int64_t{RoundNearest(n2.x * 128.0f)} + 127;
       const int64_t v2 = int64_t{RoundNearest(n2.y * 128.0f)} + 127;
+      SetSpanRows(s0, s1, s2);
       ResetSpans();
       ScanEdgeZUV(s0, u0, v0, s1, u1, v1);
       ScanEdgeZUV(s1, u1, v1, s2, u2, v2);
@@ -110,6 +112,7 @@ int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const V
       Vec3 n{n0.x + n1.x + n2.x, n0.y + n1.y + n2.y, n0.z + n1.z + n2.z};
       Normalize(n);
       const uint32_t colour = FlatColour(n, lightDir, colourScale, ambient);
+      SetSpanRows(s0, s1, s2);
       ResetSpans();
       ScanEdgeZ(s0, s1);
       ScanEdgeZ(s1, s2);
@@ -120,8 +123,18 @@ int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const V
   return 1;
 }
 
+// The edge walkers only offer rows between the corners' rows, within the frame, so only
+// those rows are reset and filled; the others stay out of the triangle's way.
+void TriangleRenderer::SetSpanRows(const ScreenVertex& s0, const ScreenVertex& s1,
+                                   const ScreenVertex& s2) {
+  const int32_t top = std::min(s0.y, std::min(s1.y, s2.y));
+  const int32_t bottom = std::max(s0.y, std::max(s1.y, s2.y));
+  spanTop = top < 0 ? 0 : top;
+  spanBottom = bottom > kFrameHeight - 1 ? kFrameHeight - 1 : bottom;
+}
+
 void TriangleRenderer::ResetSpans() {
-  for (int y = 0; y < kFrameHeight; ++y) {
+  for (int y = spanTop; y <= spanBottom; ++y) {
     spanLeft[y] = kSpanEmptyLeft;
     spanRight[y] = kSpanEmptyRight;
   }
@@ -210,7 +223,7 @@ void TriangleRenderer::ScanEdgeZUV(const ScreenVertex& a, int64_t ua, int64_t va
 // Spans are filled from max(L, 0) up to but excluding min(R, 319); values step once per
 // column from the left end, drawn or not, so a clipped span starts advanced by -L steps.
 void TriangleRenderer::FillEnvironmentSpans() {
-  for (int y = 0; y < kFrameHeight; ++y) {
+  for (int y = spanTop; y <= spanBottom; ++y) {
     const int left = spanLeft[y], right = spanRight[y];
     if (left >= kFrameWidth || right < 0) continue;
     const int64_t count = int64_t{right} - left + 1;
@@ -238,7 +251,7 @@ void TriangleRenderer::FillEnvironmentSpans() {
 }
 
 void TriangleRenderer::FillFlatSpans(uint32_t colour) {
-  for (int y = 0; y < kFrameHeight; ++y) {
+  for (int y = spanTop; y <= spanBottom; ++y) {
     const int left = spanLeft[y], right = spanRight[y];
     if (left >= kFrameWidth || right <= 0) continue;
     const int64_t count = int64_t{right} - left + 1;

@@ -50,6 +50,9 @@ class TriangleRenderer {
                     int faceCount);
 
  private:
+  int spanTop = 0, spanBottom = kFrameHeight - 1;  // rows the current triangle may touch
+
+  void SetSpanRows(const ScreenVertex& s0, const ScreenVertex& s1, const ScreenVertex& s2);
   void ResetSpans();
   void Offer(int y, int64_t x, int64_t z, int64_t u, int64_t v);
   void ScanEdgeZ(const ScreenVertex& a, const ScreenVertex& b);
