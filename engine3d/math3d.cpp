@@ -1,4 +1,4 @@
-// Sine table, angle index, matrix product, point transform and the normal generators.
+// Sine table, matrix product and the normal generators (the small vector helpers are inline).
 #include "engine3d/math3d.h"
 
 #include <cmath>
@@ -11,10 +11,6 @@ float SineTable[kSineTableSize];
 void BuildTrigTables() {
   const double step = 0.00153398048132658;  // float(2 * 3.141592 / 4096), bits 0x3AC90FD8
   for (int i = 0; i < kSineTableSize; ++i) SineTable[i] = static_cast<float>(std::sin(i * step));
-}
-
-int AngleIndex(float angle) {
-  return Trunc(static_cast<double>(angle) * 651.898782528094) & (kAnglesPerTurn - 1);
 }
 
 Matrix4& MatrixIdentity(Matrix4& m) {
@@ -36,20 +32,6 @@ void MatrixMultiply(Matrix4& out, const Matrix4& a, const Matrix4& b) {
     }
   }
   out = r;
-}
-
-void TransformPoint(Vec3& out, const Vec3& p, const Matrix4& m) {
-  const float x = p.x, y = p.y, z = p.z;
-  out.x = x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12];
-  out.y = x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13];
-  out.z = x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14];
-}
-
-Vec3& Cross(Vec3& out, Vec3 a, Vec3 b) {
-  out.x = a.y * b.z - a.z * b.y;
-  out.y = a.z * b.x - a.x * b.z;
-  out.z = a.x * b.y - a.y * b.x;
-  return out;
 }
 
 Vec3& Normalize(Vec3& v) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "framework/numeric.h"
+
 constexpr float kPi = 3.141592f;  // the engine's six-decimal pi
 constexpr int kSineTableSize = 5120;
 constexpr int kAnglesPerTurn = 4096;
@@ -22,7 +24,9 @@ void BuildTrigTables();
 
 // trunc(angle * 651.898782528094) & 4095: product in double, Trunc toward zero, then the
 // mask on the two's-complement value (negative angles wrap to the top of the table).
-int AngleIndex(float angle);
+inline int AngleIndex(float angle) {
+  return Trunc(static_cast<double>(angle) * 651.898782528094) & (kAnglesPerTurn - 1);
+}
 
 inline float TableSin(float angle) { return SineTable[AngleIndex(angle)]; }
 inline float TableCos(float angle) { return SineTable[AngleIndex(angle) + kCosineOffset]; }
@@ -55,8 +59,19 @@ void MatrixCopy(Matrix4& dst, const Matrix4& src);
 // out = a * b, the full 4x4 product; out may alias a or b.
 void MatrixMultiply(Matrix4& out, const Matrix4& a, const Matrix4& b);
 // out = p * m with w = 1, column 3 ignored, no division; out may alias p.
-void TransformPoint(Vec3& out, const Vec3& p, const Matrix4& m);
-Vec3& Cross(Vec3& out, Vec3 a, Vec3 b);
+inline void TransformPoint(Vec3& out, const Vec3& p, const Matrix4& m) {
+  const float x = p.x, y = p.y, z = p.z;
+  out.x = x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12];
+  out.y = x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13];
+  out.z = x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14];
+}
+// Inputs by value, so out may alias a or b.
+inline Vec3& Cross(Vec3& out, Vec3 a, Vec3 b) {
+  out.x = a.y * b.z - a.z * b.y;
+  out.y = a.z * b.x - a.x * b.z;
+  out.z = a.x * b.y - a.y * b.x;
+  return out;
+}
 // v * (1 / sqrt(x^2 + y^2 + z^2)) in place; the zero vector is left as is.
 Vec3& Normalize(Vec3& v);
 // Writes m[12..14] only.
