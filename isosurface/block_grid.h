@@ -88,6 +88,11 @@ class BlockGrid {
     return texture[(v & 0xFF00u) | ((u >> 8) & 0xFFu)];
   }
 
+  // One pixel row of a block: (u, v, w) at its left pixel and the step to the next pixel.
+  struct BlockRow {
+    uint32_t u, v, w, su, sv, sw;
+  };
+
  private:
   // FillBlock over every block with at least one flagged corner (sky, floor).
   template <typename Put>
@@ -98,21 +103,29 @@ class BlockGrid {
   // pixel of a row is left + 7 steps; the right edge belongs to the next block.
   template <typename Put>
   void FillBlock(int c, int r, uint32_t* target, Put put) const {
+    WalkBlockRows(c, r, target, [&put](uint32_t* pixel, BlockRow row) {
+      for (int k = 0; k < 8; ++k) {
+        put(pixel + k, row.u, row.v, static_cast<int32_t>(row.w));
+        row.u += row.su;
+        row.v += row.sv;
+        row.w += row.sw;
+      }
+    });
+  }
+
+  // The edge walk of FillBlock: calls putRow(first pixel, BlockRow) for the block's 8 rows,
+  // top to bottom, so a fill can work on a whole row at once.
+  template <typename PutRow>
+  void WalkBlockRows(int c, int r, uint32_t* target, PutRow putRow) const {
     const int tl = Index(c, r), bl = tl + 1, tr = tl + kRows, br = tr + 1;
     uint32_t lu = u[tl], lv = v[tl], lw = w[tl];
     uint32_t ru = u[tr], rv = v[tr], rw = w[tr];
     const uint32_t dlu = Step(u[bl], lu), dlv = Step(v[bl], lv), dlw = Step(w[bl], lw);
     const uint32_t dru = Step(u[br], ru), drv = Step(v[br], rv), drw = Step(w[br], rw);
+    const int32_t* rowStart = rows.entry + 8 * r;
     for (int m = 0; m < 8; ++m) {
-      uint32_t* pixel = target + rows[8 * r + m] + 8 * c;
-      const uint32_t su = Step(ru, lu), sv = Step(rv, lv), sw = Step(rw, lw);
-      uint32_t cu = lu, cv = lv, cw = lw;
-      for (int k = 0; k < 8; ++k) {
-        put(pixel + k, cu, cv, static_cast<int32_t>(cw));
-        cu += su;
-        cv += sv;
-        cw += sw;
-      }
+      putRow(target + rowStart[m] + 8 * c,
+             BlockRow{lu, lv, lw, Step(ru, lu), Step(rv, lv), Step(rw, lw)});
       lu += dlu;
       lv += dlv;
       lw += dlw;

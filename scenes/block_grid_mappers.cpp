@@ -84,6 +84,23 @@ int BlockGrid::TraceTunnel(float scroll, float angle) {
   return 1;
 }
 
+// Gathers a block row's texels and shades, then shades (and blends) the 8 pixels in a loop
+// without lookups, which the compiler can vectorise. mix(old, shaded) gives the new pixel.
+template <typename Mix>
+void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGrid::BlockRow row,
+                   Mix mix) {
+  uint32_t texel[8];
+  int32_t shade[8];
+  for (int k = 0; k < 8; ++k) {
+    texel[k] = BlockGrid::Texel(texture, row.u, row.v);
+    shade[k] = static_cast<int32_t>(row.w);
+    row.u += row.su;
+    row.v += row.sv;
+    row.w += row.sw;
+  }
+  for (int k = 0; k < 8; ++k) pixel[k] = mix(pixel[k], ShadedTexel(texel[k], shade[k]));
+}
+
 int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* target,
                          int blend) const {
   if (target == nullptr) return 1;
@@ -93,12 +110,13 @@ int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* 
       const uint32_t* texture = flag[Index(c, r)] == 1 ? front : back;
       if (texture == nullptr) continue;
       if (blend == 0) {
-        FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
-          *px = ShadedTexel(Texel(texture, tu, tv), tw);
+        WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockRow row) {
+          ShadeBlockRow(texture, pixel, row, [](uint32_t, uint32_t s) { return s; });
         });
       } else {
-        FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
-          *px = BlendMix(*px, ShadedTexel(Texel(texture, tu, tv), tw), 192);  // 3/4 old
+        WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockRow row) {
+          ShadeBlockRow(texture, pixel, row,
+                        [](uint32_t d, uint32_t s) { return BlendMix(d, s, 192); });  // 3/4 old
         });
       }
     }
@@ -111,12 +129,13 @@ int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) 
   for (int c = 0; c < kBlockColumns; ++c) {
     for (int r = 0; r < kBlockRows; ++r) {
       if (blend == 0) {
-        FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
-          *px = ShadedTexel(Texel(texture, tu, tv), tw);
+        WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockRow row) {
+          ShadeBlockRow(texture, pixel, row, [](uint32_t, uint32_t s) { return s; });
         });
       } else {
-        FillBlock(c, r, target, [texture](uint32_t* px, uint32_t tu, uint32_t tv, int32_t tw) {
-          *px = BlendAverage(ShadedTexel(Texel(texture, tu, tv), tw), *px);
+        WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockRow row) {
+          ShadeBlockRow(texture, pixel, row,
+                        [](uint32_t d, uint32_t s) { return BlendAverage(s, d); });
         });
       }
     }
