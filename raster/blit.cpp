@@ -25,9 +25,10 @@ void RasterTarget::Blit(int x, int y, int transparent, int mode, int alpha, int 
       const int start = rows[y + i] + x;
       uint32_t* dst = target + start;
       const int count = std::min(w, kFramePixels - start);
+      // A keyed pixel writes back what it read: no branch, so the loop vectorises.
       for (int j = 0; j < count; ++j) {
-        const uint32_t s = src[j];
-        if (s != key) dst[j] = blend(s, dst[j]);
+        const uint32_t s = src[j], d = dst[j];
+        dst[j] = s != key ? blend(s, d) : d;
       }
     }
   });
