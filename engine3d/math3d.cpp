@@ -34,16 +34,6 @@ void MatrixMultiply(Matrix4& out, const Matrix4& a, const Matrix4& b) {
   out = r;
 }
 
-Vec3& Normalize(Vec3& v) {
-  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  if (length == 0.0f) return v;  // no direction: left as is rather than 0 * inf
-  const float k = 1.0f / length;  // a length that overflows gives k = 0
-  v.x *= k;
-  v.y *= k;
-  v.z *= k;
-  return v;
-}
-
 Matrix4& SetTranslation(Matrix4& m, float x, float y, float z) {
   m.m[12] = x;
   m.m[13] = y;

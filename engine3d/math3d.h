@@ -6,6 +6,7 @@
 // and in A * B, A applies first. All arithmetic is 32-bit float unless a comment says double.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "framework/numeric.h"
@@ -73,7 +74,15 @@ inline Vec3& Cross(Vec3& out, Vec3 a, Vec3 b) {
   return out;
 }
 // v * (1 / sqrt(x^2 + y^2 + z^2)) in place; the zero vector is left as is.
-Vec3& Normalize(Vec3& v);
+inline Vec3& Normalize(Vec3& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (length == 0.0f) return v;  // no direction: left as is rather than 0 * inf
+  const float k = 1.0f / length;  // a length that overflows gives k = 0
+  v.x *= k;
+  v.y *= k;
+  v.z *= k;
+  return v;
+}
 // Writes m[12..14] only.
 Matrix4& SetTranslation(Matrix4& m, float x, float y, float z);
 
