@@ -16,17 +16,6 @@ inline uint32_t AddSaturating(uint32_t p, uint32_t n) {
   return r << 16 | g << 8 | b;
 }
 
-// n % d for n in 0..32767 and d in 1..256, by a multiply instead of a division:
-// floor(n * (floor(2^32 / d) + 1) / 2^32) overshoots n / d by less than 2^-17 < 1 / d, so it
-// is exactly n / d rounded down.
-struct SmallModulo {
-  explicit SmallModulo(uint32_t divisor)
-      : d(divisor), m((uint64_t{1} << 32) / divisor + 1) {}
-  uint32_t operator()(uint32_t n) const { return n - d * uint32_t((n * m) >> 32); }
-  uint32_t d;
-  uint64_t m;
-};
-
 // Maps each channel through a 256-entry table; top byte 0.
 void ApplyChannelTable(const RowTable& rows, uint32_t* target, const uint8_t (&table)[256]) {
   for (int y = 0; y < kFrameHeight; ++y) {
@@ -53,15 +42,13 @@ void RasterTarget::Filter(int level, int kind) {
       for (uint32_t i = 0; i < 256; ++i) table[i] = uint8_t((i * L) >> 8);
       ApplyChannelTable(rows, target, table);
       break;
-    case kFilterNoise: {  // one draw per pixel, the same n on all three channels
-      const SmallModulo modulo(L + 1);
+    case kFilterNoise:  // one draw per pixel, the same n on all three channels
       for (int y = 0; y < kFrameHeight; ++y) {
         uint32_t* row = target + rows[y];
         for (int x = 0; x < kFrameWidth; ++x)
-          row[x] = AddSaturating(row[x], modulo(uint32_t(DemoRand())));
+          row[x] = AddSaturating(row[x], uint32_t(DemoRand()) % (L + 1));
       }
       break;
-    }
     case kFilterNoiseLines: {  // every step-th row picks a random row and brightens it
       if (L == 0) break;
       const int step = kFrameHeight / int(L);
