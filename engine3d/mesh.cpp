@@ -1,7 +1,9 @@
 // 3DS reader: walks the chunk tree of a file held in memory into the Mesh's object slots.
 //
 // Every length and count is checked against the bytes that hold it: a chunk shorter than
-// its header or reaching past its parent ends the parent's walk, a list that does not fit
+// its header ends its parent's walk; a chunk reaching past the buffer's end (a file cut
+// short, so all its ancestors reach past it too) is walked up to that end, while one
+// reaching past a parent that is whole ends the parent's walk. A list that does not fit
 // its chunk (or has a negative count) is skipped, a name without its terminator skips its
 // chunk, and nesting deeper than kMaxChunkDepth is not walked. Faces naming a vertex
 // outside their object are dropped when the object completes, so every later stage can
@@ -81,7 +83,7 @@ int Mesh::ReadMeshFile(const char* fileName) {
 int Mesh::ReadMeshFile(const uint8_t* data, size_t size) {
   FreeMesh();
   if (!data || size == 0) return 0;
-  ParseChunk(data, size, 0);  // only the first chunk; anything after it is ignored
+  ParseChunk(data, size, true, 0);  // only the first chunk; anything after it is ignored
   for (int k = 0; k < objectCount; ++k) {
     MeshObject& o = objects[k];
     ComputeFaceNormals(o.vertices, o.faceNormals, o.faces, o.faceCount);
@@ -91,13 +93,21 @@ int Mesh::ReadMeshFile(const uint8_t* data, size_t size) {
   return 1;
 }
 
-// Returns the chunk's length, or 0 when the chunk does not fit in `available` bytes, which
-// ends the walk of its parent.
-int Mesh::ParseChunk(const uint8_t* chunk, size_t available, int depth) {
+// Returns the bytes the chunk takes, or 0 when it cannot be walked, which ends the walk of
+// its parent. `available` runs to the end of the parent; `atCut` says that this end is the
+// buffer's, because the parent was itself cut short (or there is no parent). A chunk longer
+// than `available` is then cut to it, so what lies before the cut is still read; past a
+// parent that is whole, it is malformed.
+int Mesh::ParseChunk(const uint8_t* chunk, size_t available, bool atCut, int depth) {
   if (available < static_cast<size_t>(kChunkHeader)) return 0;
   const uint16_t id = ReadU16(chunk);
-  const int32_t length = static_cast<int32_t>(ReadU32(chunk + 2));
-  if (length < kChunkHeader || static_cast<size_t>(length) > available) return 0;
+  int32_t length = static_cast<int32_t>(ReadU32(chunk + 2));
+  if (length < kChunkHeader) return 0;
+  const bool cut = static_cast<size_t>(length) > available;
+  if (cut) {
+    if (!atCut) return 0;
+    length = static_cast<int32_t>(available);
+  }
 
   int32_t childrenAt = length;  // unhandled ids are skipped whole
   switch (id) {
@@ -135,7 +145,8 @@ int Mesh::ParseChunk(const uint8_t* chunk, size_t available, int depth) {
   if (depth < kMaxChunkDepth) {
     int32_t offset = childrenAt;
     while (offset < length) {
-      const int child = ParseChunk(chunk + offset, static_cast<size_t>(length - offset), depth + 1);
+      const size_t rest = static_cast<size_t>(length - offset);
+      const int child = ParseChunk(chunk + offset, rest, cut, depth + 1);
       if (child == 0) break;
       offset += child;
     }

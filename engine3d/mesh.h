@@ -43,12 +43,14 @@ class Mesh {
   int ReadMeshFile(const char* fileName);
   // The same from a buffer in memory; returns 0 only for an empty buffer. A malformed
   // file ends the walk of the chunk where it goes wrong; what was complete before stays.
+  // A file cut short keeps every object whose vertex and face lists lie before the cut:
+  // each chunk is bounded by its parent and by the buffer's end.
   int ReadMeshFile(const uint8_t* data, size_t size);
   // Releases the arrays of every slot, leaving them empty; objectCount becomes 0.
   void FreeMesh();
 
  private:
-  int ParseChunk(const uint8_t* chunk, size_t available, int depth);
+  int ParseChunk(const uint8_t* chunk, size_t available, bool atCut, int depth);
   void ReadVertexList(const uint8_t* chunk, int32_t length, int32_t& childrenAt);
   void ReadFaceList(const uint8_t* chunk, int32_t length, int32_t& childrenAt);
   void CompleteObject();

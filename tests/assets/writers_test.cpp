@@ -1,9 +1,15 @@
-// The BMP and 3DS encoders against the project's own readers, on small fixtures.
+// The BMP and 3DS encoders against the project's own readers, on small fixtures and the
+// pack's models.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine3d/mesh.h"
 #include "framework/bitmap.h"
 #include "tools/assetgen/bmp_writer.h"
+#include "tools/assetgen/models.h"
 #include "tools/assetgen/tds_writer.h"
 
 TEST(BmpWriter, OddWidthRowsArePaddedAndStoredBottomUp) {
@@ -64,4 +70,45 @@ TEST(TdsWriter, RefusesWhatThe16BitFormatCannotHold) {
   badIndex.objects.push_back(Tetrahedron("t", 0));
   badIndex.objects[0].faces[0][2] = 4;
   EXPECT_TRUE(Encode3ds(badIndex).empty());
+}
+
+TEST(TdsWriter, ModelsCutShortKeepEveryObjectBeforeTheCut) {
+  // The five models of the pack as five objects of one file; ends[k] is where object k ends.
+  Model all;
+  all.objects.push_back(MakeSculpture().objects.at(0));
+  for (int k = 0; k < kMorphShapeCount; ++k) all.objects.push_back(MakeMorphShape(k).objects.at(0));
+  std::vector<size_t> ends;
+  Model prefix;
+  for (const ModelObject& o : all.objects) {
+    prefix.objects.push_back(o);
+    ends.push_back(Encode3ds(prefix).size());
+  }
+  const std::vector<uint8_t> file = Encode3ds(all);
+  const size_t headerEnd = Encode3ds(Model{}).size();
+  ASSERT_EQ(ends.back(), file.size());
+
+  std::vector<std::pair<size_t, int>> cuts = {{headerEnd, 0}, {headerEnd + 20, 0}};
+  for (int k = 0; k < static_cast<int>(ends.size()); ++k) {
+    const size_t start = k == 0 ? headerEnd : ends[k - 1];
+    cuts.push_back({ends[k] - 1, k});                    // one byte short
+    cuts.push_back({start + (ends[k] - start) / 2, k});  // in the middle of its lists
+    cuts.push_back({ends[k], k + 1});
+  }
+  Mesh whole;
+  ASSERT_EQ(whole.ReadMeshFile(file.data(), file.size()), 1);
+  ASSERT_EQ(whole.objectCount, 5);
+  Mesh mesh;
+  for (const auto& [size, objects] : cuts) {
+    SCOPED_TRACE("cut at " + std::to_string(size) + " of " + std::to_string(file.size()));
+    ASSERT_EQ(mesh.ReadMeshFile(file.data(), size), 1);
+    ASSERT_EQ(mesh.objectCount, objects);
+    for (int k = 0; k < objects; ++k) {
+      const MeshObject& o = mesh.objects[k];
+      ASSERT_EQ(o.vertexCount, whole.objects[k].vertexCount);
+      ASSERT_EQ(o.faceCount, whole.objects[k].faceCount);
+      EXPECT_EQ(o.baseVertices[o.vertexCount - 1].z,
+                whole.objects[k].baseVertices[o.vertexCount - 1].z);
+      EXPECT_EQ(o.faces[o.faceCount - 1].i2, whole.objects[k].faces[o.faceCount - 1].i2);
+    }
+  }
 }

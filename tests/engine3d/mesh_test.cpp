@@ -22,6 +22,12 @@ class MeshReadTest : public ::testing::Test {
   int Read(const Bytes& file) { return mesh->ReadMeshFile(file.data(), file.size()); }
 };
 
+// The file without its last `bytes` bytes. File() ends with a 16-byte keyframer chunk.
+Bytes Cut(Bytes file, size_t bytes) {
+  file.resize(file.size() - bytes);
+  return file;
+}
+
 const std::vector<Vec3> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 const std::vector<Vec3> kQuad = {{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}};
 
@@ -116,8 +122,12 @@ TEST_F(MeshReadTest, MalformedFilesEndTheWalkSafely) {
   } cases[] = {
       {"child length below 6", File({good, Chunk(0x4000, Name("x"), {}, 3), good}), 1},
       {"child past its parent", File({good, Chunk(0x4000, Name("x"), {}, 1000), good}), 1},
-      {"main chunk past the file", Chunk(0x4D4D, {}, {Chunk(0x3D3D, {}, {good})}, 100000), 0},
-      {"truncated file", [&] { Bytes b = File({good, good}); b.resize(b.size() - 30); return b; }(), 0},
+      {"last child past its whole parent", File({good, Chunk(0x4000, Name("x"), {}, 1000)}), 1},
+      {"main chunk past the file", Chunk(0x4D4D, {}, {Chunk(0x3D3D, {}, {good})}, 100000), 1},
+      {"file cut in the keyframer chunk", Cut(File({good, good}), 1), 2},
+      {"file cut in the second object's faces", Cut(File({good, good}), 16 + 14), 1},
+      {"file cut after the first object", Cut(File({good, good}), 16 + good.size()), 1},
+      {"file cut in the first object's name", Cut(File({good, good}), 16 + 2 * good.size() - 8), 0},
       {"name without terminator", File({Chunk(0x4000, Bytes{'a', 'b'}), good}), 1},
       {"negative count", File({NamedObject("n", {negative, FaceList({{0, 1, 2}})}), good}), 1},
       {"list larger than its chunk", File({NamedObject("n", {tooMany, FaceList({{0, 1, 2}})}), good}), 1},
