@@ -1,4 +1,4 @@
-// FrameClock: 17 ms ticks from a 32-bit millisecond source, wrap-around safe.
+// FrameClock: 60 Hz ticks from a 32-bit millisecond source, wrap-around safe.
 #include "framework/frame_clock.h"
 
 #include <chrono>
@@ -24,6 +24,13 @@ int32_t AsSigned(uint32_t v) {
   return -static_cast<int32_t>(~v) - 1;
 }
 
+// Milliseconds to ticks, to nearest with halves away from zero (64-bit: no overflow).
+int NearestTick(int32_t ms) {
+  const int64_t scaled = int64_t(ms) * FrameClock::kTicksPerSecond;
+  const int64_t half = 500;
+  return static_cast<int>(scaled >= 0 ? (scaled + half) / 1000 : -((-scaled + half) / 1000));
+}
+
 }  // namespace
 
 int FrameClock::Ticks() {
@@ -32,7 +39,7 @@ int FrameClock::Ticks() {
     gLatched = true;
   }
   uint32_t now = gSource();
-  return AsSigned(now - gStart) / kTickMilliseconds;  // '/' truncates toward zero
+  return NearestTick(AsSigned(now - gStart));
 }
 
 void FrameClock::SetMillisecondSource(std::function<uint32_t()> source) {

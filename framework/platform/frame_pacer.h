@@ -1,41 +1,60 @@
-// FramePacer: holds a loop to at most a given number of frames a second on a steady clock.
-// Each frame is due one period after the previous one; a frame that comes late is not
-// made up for by running the next ones faster.
+// FramePacer: holds a loop to a fixed frame rate on a steady clock, on a schedule of slots.
+//
+// Frame k is due at anchor + k / fps seconds; the anchor is the moment of the first Wait
+// (frame 0 was shown then). After frame f is shown, the next frame takes slot f + 1, or,
+// when the loop is so late that the nearest slot of the present moment is further on, that
+// slot: a late frame skips the slots it missed and the loop never runs faster to catch up.
+// Frame() is the slot of the frame being drawn, so the frame clock can read its tick from
+// the schedule (ScheduledMilliseconds) instead of from the moment the frame happened to start.
+// One thread uses it (the demo thread).
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit FramePacer(int framesPerSecond)
-      : period_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
-                framesPerSecond) {}
+  explicit FramePacer(int framesPerSecond) : fps_(framesPerSecond) {}
 
-  // The time to wait at `now` before the frame may be shown; 0 when it is due or late.
+  // The slot of the frame being drawn: 0 until the first Wait.
+  int64_t Frame() const { return frame_; }
+
+  // Frame() * 1000 / fps, rounded down, modulo 2^32: the frame's due time on the schedule.
+  uint32_t ScheduledMilliseconds() const { return static_cast<uint32_t>(frame_ * 1000 / fps_); }
+
+  // At `now`, with frame Frame() shown: moves to the next frame's slot and returns the time
+  // to wait until it is due (0 when it is due or late).
   Clock::duration DelayAt(Clock::time_point now) {
-    if (!started_ || now >= due_ + period_) {
-      // First frame, or a frame at least a whole period late: start counting from now.
+    if (!started_) {
       started_ = true;
-      due_ = now + period_;
-      return Clock::duration::zero();
+      anchor_ = now;
     }
-    const Clock::time_point shown = now < due_ ? due_ : now;
-    const Clock::duration delay = shown - now;
-    due_ += period_;
-    return delay;
+    const int64_t elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - anchor_).count();
+    const int64_t nearest = (elapsed * fps_ + kNanosPerSecond / 2) / kNanosPerSecond;
+    frame_ = nearest > frame_ + 1 ? nearest : frame_ + 1;
+    const Clock::time_point due = SlotTime(frame_);
+    return due > now ? due - now : Clock::duration::zero();
   }
 
-  // Waits as DelayAt says.
+  // Waits as DelayAt says, sleeping (never spinning).
   void Wait() {
     const Clock::duration delay = DelayAt(Clock::now());
     if (delay > Clock::duration::zero()) std::this_thread::sleep_for(delay);
   }
 
  private:
-  Clock::duration period_;
-  Clock::time_point due_{};
+  static constexpr int64_t kNanosPerSecond = 1000000000;
+
+  Clock::time_point SlotTime(int64_t frame) const {
+    return anchor_ + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::nanoseconds(frame * kNanosPerSecond / fps_));
+  }
+
+  int fps_;
+  int64_t frame_ = 0;
+  Clock::time_point anchor_{};
   bool started_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "framework/frame_clock.h"
 #include "framework/frame_format.h"
 #include "framework/presenters.h"
 
@@ -20,6 +21,7 @@ SdlPresenter::SdlPresenter()
 
 SdlPresenter::~SdlPresenter() {
   if (CurrentFrameSink() == this) SetFrameSink(nullptr);
+  if (clockInstalled_) FrameClock::SetMillisecondSource({});
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
 }
@@ -37,6 +39,10 @@ int SdlPresenter::OpenRenderer(SDL_Window* window, int scaled) {
   if (texture_ == nullptr) return 0;
   SDL_UpdateTexture(texture_, nullptr, mailbox_.get(), kFrameWidth * 4);  // black
   SetFrameSink(this);
+  // The frame clock reads each frame's due time on the pacer's schedule, so every paced
+  // frame is exactly one tick on from the last and a late one skips the ticks it missed.
+  FrameClock::SetMillisecondSource([this] { return pacer_.ScheduledMilliseconds(); });
+  clockInstalled_ = true;
   Redraw();
   return 1;
 }

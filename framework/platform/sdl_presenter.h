@@ -2,7 +2,8 @@
 // keeping its content); Present copies it into a mailbox, wakes the main thread and paces
 // the loop to 60 frames a second. The main thread uploads the newest mailbox frame into a
 // streaming texture and shows it. Neither thread waits for the other beyond the short copy
-// under the mailbox lock.
+// under the mailbox lock. While open, the presenter is the FrameClock's millisecond source:
+// the frame clock counts the pacer's slots.
 #pragma once
 
 #include <SDL.h>
@@ -44,6 +45,7 @@ class SdlPresenter : public FramePresenter, public FrameSink {
   bool mailboxFull_ = false;
   std::atomic<bool> wakeQueued_{false};
   FramePacer pacer_{60};
+  bool clockInstalled_ = false;  // FrameClock reads pacer_'s schedule while this is open
 };
 
 class WindowPresenter : public SdlPresenter {

@@ -73,7 +73,7 @@ TEST_F(SequencerTest, FirstFrameCreatesSceneZeroWhichRunsFromTheNextFrame) {
   const ProcCall& last = factory.calls.back();
   EXPECT_EQ(last.row, 7);
   EXPECT_EQ(last.order, 3);
-  EXPECT_EQ(last.ticks, (17 + 3 * 40) / 17);
+  EXPECT_EQ(last.ticks, 8);  // 137 ms: 8.22 ticks of 1000/60 ms
   EXPECT_FLOAT_EQ(last.seconds, 0.137f);
   EXPECT_EQ(presenter->begun, 5);
   EXPECT_EQ(presenter->ended, 5);
@@ -178,7 +178,7 @@ TEST_F(SequencerTest, WithoutASongEverySceneGetsOrderZeroRowZero) {
     EXPECT_EQ(c.row, 0);
     EXPECT_EQ(c.seconds, 0.0f);
   }
-  EXPECT_EQ(factory.calls.back().ticks, 4 * 500 / 17);
+  EXPECT_EQ(factory.calls.back().ticks, 4 * 500 * 60 / 1000);
 }
 
 }  // namespace

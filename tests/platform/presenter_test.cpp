@@ -205,30 +205,41 @@ TEST_F(SdlPresenterTest, FullscreenOpenFailureStillRestoresTheCursor) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
-TEST(FramePacer, HoldsSixtyFramesASecondWithoutCatchingUpBursts) {
+TEST(FramePacer, KeepsTheSlotScheduleSkipsMissedSlotsAndNeverBursts) {
   using Clock = FramePacer::Clock;
-  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / 60;
+  using std::chrono::milliseconds;
+  const auto slot = [](int64_t k) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(k * 1000000000 / 60));
+  };
   FramePacer pacer(60);
-  Clock::time_point now{};
-  std::vector<Clock::time_point> shown;
-  // Instant frames: shown exactly one period apart.
-  for (int i = 0; i < 5; ++i) {
-    now += pacer.DelayAt(now);
-    shown.push_back(now);
+  const Clock::time_point anchor = Clock::time_point{} + std::chrono::hours(1);
+  EXPECT_EQ(pacer.Frame(), 0);
+  // Frame 0 starts at the anchor. Each frame takes `work` from the start of its drawing to
+  // its Wait, which must give it slot `next` and let the next frame start on time.
+  struct Step {
+    Clock::duration work;
+    int64_t next;
+  } steps[] = {
+      {Clock::duration::zero(), 1}, {milliseconds(3), 2}, {milliseconds(16), 3},
+      {milliseconds(20), 4},    // ends at 4.2 slots: slot 4 at once, 3.3 ms late
+      {milliseconds(25), 6},    // ends at 5.7 slots: slot 5 is skipped, wait for 6
+      {milliseconds(100), 12},  // six slots late: on to the nearest slot, 12
+      {milliseconds(1), 13},
+  };
+  Clock::time_point start = anchor;
+  for (const Step& s : steps) {
+    const Clock::time_point now = start + s.work;
+    start = now + pacer.DelayAt(now);
+    EXPECT_EQ(pacer.Frame(), s.next);
+    EXPECT_GE(start, anchor + slot(s.next)) << "frame " << s.next << " starts early";
+    EXPECT_LE(start - (anchor + slot(s.next)), slot(1) / 2) << "frame " << s.next;
+    EXPECT_EQ(pacer.ScheduledMilliseconds(), uint32_t(s.next * 1000 / 60));
   }
-  for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], period);
-
-  // Two slow frames (50 ms each), then instant ones: no burst to make up the lost time.
-  now += std::chrono::milliseconds(50);
-  EXPECT_EQ(pacer.DelayAt(now), Clock::duration::zero());
-  now += std::chrono::milliseconds(50);
-  EXPECT_EQ(pacer.DelayAt(now), Clock::duration::zero());
-  const Clock::time_point slowEnd = now;
-  now += pacer.DelayAt(now);
-  EXPECT_EQ(now - slowEnd, period);
-  const Clock::time_point next = now;
-  now += pacer.DelayAt(now);
-  EXPECT_EQ(now - next, period);
+  // 600 instant frames take 10 s to the nanosecond: no drift from a rounded period.
+  FramePacer steady(60);
+  Clock::time_point now = anchor;
+  for (int i = 0; i < 600; ++i) now += steady.DelayAt(now);
+  EXPECT_EQ(now - anchor, std::chrono::seconds(10));
 }
 
 }  // namespace

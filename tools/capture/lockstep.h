@@ -4,7 +4,7 @@
 // [n * rate / fps, (n + 1) * rate / fps) (quotients rounded down), so the spans of
 // consecutive frames tile the song without gap or overlap, and it is drawn with the song's
 // position at the start of its span. The virtual millisecond clock reads n * 1000 / fps
-// (rounded down) during frame n; the demo's ticks are that divided by 17.
+// (rounded down) during frame n; at 60 fps the demo's ticks are then exactly n.
 //
 // SongMap records the position the song reports at the start of every frame's span; the
 // range and stills of a capture are resolved against it before any frame is drawn.
