@@ -141,13 +141,15 @@ Canvas PaintTitle(const FontSet& f) {
 
 Canvas PaintCaption(const FontSet& f, int variant) {
   Canvas c(240, 37);
+  // The scenes blit the captions at x 70, so column 90 lands on the screen's centre line.
+  const int centre = 90;
   if (variant == 3) {
     Mask m = CropMask(f.condensedBold.Render("T E S S A R I N", 20, 1), 1);
-    int x = 120 - m.width / 2, y = 18 - m.height / 2;
+    int x = centre - m.width / 2, y = 18 - m.height / 2;
     AddGlowMask(c, m, x, y, 3, Hex(0x204060));
     Paint(c, m, x, y, Vertical(Hex(0xe0f4ff), Hex(0x60a0e0), y, y + m.height));
     for (int i = 0; i < 2; ++i) {
-      int x0 = i == 0 ? 8 : x + m.width + 8, x1 = i == 0 ? x - 8 : 232;
+      int x0 = i == 0 ? 8 : x + m.width + 8, x1 = i == 0 ? x - 8 : 2 * centre - 8;
       for (int px = x0; px < x1; ++px) {
         float t = float(px - x0) / float(std::max(1, x1 - x0));
         float fade = i == 0 ? t : 1 - t;
@@ -156,8 +158,14 @@ Canvas PaintCaption(const FontSet& f, int variant) {
     }
     return c;
   }
-  Mask m = CropMask(f.sans.Render("a real-time software demo", 17, 0.5f), 1);
-  int x = 120 - m.width / 2, y = 18 - m.height / 2;
+  // As large as fits between the torn planes' margins on both sides of the centre column.
+  float size = 17;
+  Mask m = CropMask(f.sans.Render("a real-time software demo", size, 0.5f), 1);
+  while (m.width > 2 * centre - 16 && size > 9) {
+    size -= 0.5f;
+    m = CropMask(f.sans.Render("a real-time software demo", size, 0.5f), 1);
+  }
+  int x = centre - m.width / 2, y = 18 - m.height / 2;
   if (variant == 1) {
     Paint(c, m, x, y, Vertical(Hex(0xf0f4ff), Hex(0x90a8e0), y, y + m.height));
     return c;
@@ -221,15 +229,15 @@ Canvas PaintTipo(const FontSet& f, int index) {
 
 Canvas PaintTextPage(const FontSet& f, int index) {
   if (index == 3) {
-    // The narrow page (added): stacked words in a monospace column with a side rule.
+    // The narrow page: stacked words in a monospace column. No vertical rule: the scene moves
+    // this page to a new x every frame, and a thin rule would flicker across the picture.
     Canvas c(160, 220);
     const char* words[] = {"SKY", "FLOOR", "BLOB", "SPHERE", "CUBES", "LIGHT"};
     int y = 8;
     for (int i = 0; i < 6; ++i) {
       Rgb col = Lerp(Hex(0x60a0ff), Hex(0xff60c0), float(i) / 5.0f);
-      y += Centred(c, f.monoBold, words[i], 26, 84, y, col * 0.85f, 2) + 7;
+      y += Centred(c, f.monoBold, words[i], 26, 80, y, col * 0.85f, 2) + 7;
     }
-    for (int py = 6; py < 214; ++py) c.Add(12, py, Hex(0x6080c0) * (0.6f * std::sin(float(py - 6) / 208.0f * kPi)));
     return c;
   }
   static const std::vector<std::vector<std::string>> pages = {

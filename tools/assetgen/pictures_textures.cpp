@@ -110,22 +110,24 @@ Canvas PaintField(int index) {
 }
 
 Canvas PaintSpaceFloor() {
-  // A dark glass floor with a soft glowing grid: fine lines every 32 texels, strong ones every
-  // 128, small lit nodes where strong lines cross. Soft lines keep far texels from shimmering.
+  // A dark glass floor with a glowing grid every 128 texels and lit nodes where its lines
+  // cross, over soft bands every 32. The scene sees this floor far off at a grazing angle,
+  // where each pixel samples texels far apart: so there are no one-texel sparks and no thin
+  // bright lines, only wide, soft features that blend into a haze there instead of speckle.
   Canvas c(256, 256);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
-      float cloud = TileFbm(fx, fy, 64, 4, 5, 21u);
-      Rgb base = Lerp(Hex(0x06041a), Hex(0x1c0a3a), cloud);
-      float fine = std::min(GridDistance(fx, 32), GridDistance(fy, 32));
+      float cloud = TileFbm(fx, fy, 64, 4, 2, 21u);
+      Rgb base = Lerp(Hex(0x1a0c3c), Hex(0x2c1458), cloud);
+      float bands = 0.25f * (2.0f + std::cos(fx / 16.0f * kPi) + std::cos(fy / 16.0f * kPi));
       float major = std::min(GridDistance(fx, 128), GridDistance(fy, 128));
-      float fineGlow = std::exp(-fine * fine / 2.0f);
-      float majorGlow = std::exp(-major * major / 6.0f);
-      float node = std::exp(-(GridDistance(fx, 128) * GridDistance(fx, 128) + GridDistance(fy, 128) * GridDistance(fy, 128)) / 40.0f);
-      Rgb col = base + Hex(0x5a2aa0) * (0.55f * fineGlow) + Hex(0xd040ff) * (0.8f * majorGlow) + Hex(0xffffff) * (0.9f * node);
-      float spark = Hash01(uint32_t(x), uint32_t(y), 23u);
-      if (spark > 0.996f) col = col + Hex(0x8080c0) * ((spark - 0.996f) / 0.004f);
+      float majorGlow = std::exp(-major * major / 12.0f);
+      float majorHalo = std::exp(-major * major / 160.0f);
+      float nx = GridDistance(fx, 128), ny = GridDistance(fy, 128);
+      float node = std::exp(-(nx * nx + ny * ny) / 80.0f);
+      Rgb col = base + Hex(0x301860) * (0.3f * bands * bands) + Hex(0xc040ff) * (0.45f * majorGlow) +
+                Hex(0x6020a0) * (0.4f * majorHalo) + Hex(0xffe0ff) * (0.5f * node);
       c.At(x, y) = col;
     }
   return c;
