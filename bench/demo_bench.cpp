@@ -84,13 +84,15 @@ struct Profile {
   double baseline = 0;    // seconds per blend, before and after the run
 };
 
+std::string songPath = "music/music.xm";  // set once in main
+
 Profile& TheProfile() {
   static Profile profile;
   if (profile.done) return profile;
   const double before = BaselineSeconds(2000);
   HeadlessDemo demo(kFps, kRate);
   std::string error;
-  if (!demo.Start("music/music.xm", nullptr, error)) {
+  if (!demo.Start(songPath.c_str(), nullptr, error)) {
     std::fprintf(stderr, "bench: %s (run from the build folder)\n", error.c_str());
     std::exit(1);
   }
@@ -220,7 +222,7 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  UseDataDirectory(argv[0]);
+  songPath = UseAssetFolders(argv[0], "tessarin_bench");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

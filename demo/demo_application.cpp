@@ -48,7 +48,7 @@ void DemoApplication::Run() {
 void DemoApplication::Start() {
   if (!musicSource) {
     music.Init(32, configDialog.mixingRate);
-    if (music.Load("music/music.xm")) music.Play();
+    if (music.Load(songPath.c_str())) music.Play();
   }
   currentScene = &idleScene;
   sceneIndex = 0;

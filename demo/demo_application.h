@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "demo/music_position.h"
 #include "demo/scene.h"
@@ -71,6 +72,7 @@ class DemoApplication final : public Application {
   // and the position comes from there. factory: makes and destroys the scenes.
   // showMessage: the "Scene Proc Error." box, owned by the main window.
   MusicPosition* musicSource = nullptr;
+  std::string songPath = "music/music.xm";  // the song Start plays without a musicSource
   SceneFactory* factory = &sceneFactory;
   int (*showMessage)(void* owner, const char* text);
 

@@ -215,6 +215,47 @@ TEST(CaptureTool, WritesAnMp4WithPictureAndSound) {
   EXPECT_NE(streams.find("codec_name=aac"), std::string::npos) << streams;
 }
 
+// data/ and music/ each come from the working folder when it has them, else from the tool's
+// own folder, with one line naming each folder taken from there.
+TEST(CaptureTool, TakesDataAndMusicEachFromTheFirstFolderThatHasThem) {
+  const fs::path dir = Scratch("folders");
+  const std::string own = fs::canonical(fs::path(CAPTURE_EXE).parent_path()).string();
+  const std::string dataLine = "no data/ in the working directory; using " + own + "/data\n";
+  const std::string musicLine = "no music/ in the working directory; using " + own + "/music\n";
+  const struct {
+    const char* what;
+    bool data, music;
+    int status;
+  } cases[] = {
+      {"music only", false, true, 1}, {"data only", true, false, 0}, {"both", true, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path cwd = dir / c.what;
+    fs::create_directories(cwd);
+    if (c.data) fs::create_directory_symlink(own + "/data", cwd / "data");
+    if (c.music) {
+      fs::create_directories(cwd / "music");
+      if (c.data) {
+        fs::copy_file(own + "/music/music.xm", cwd / "music" / "music.xm");
+      } else {
+        std::ofstream(cwd / "music" / "music.xm") << "not a module";  // shows which song is read
+      }
+    }
+    Result r = RunTool("--stills 0:2 -o out", CAPTURE_EXE, cwd.string());
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(r.output.find(dataLine) != std::string::npos, !c.data) << r.output;
+    EXPECT_EQ(r.output.find(musicLine) != std::string::npos, !c.music) << r.output;
+    EXPECT_EQ(r.output.find("working directory"), r.output.rfind("working directory")) << r.output;
+    if (!c.data) {
+      const std::string song = "\"" + (cwd / "music" / "music.xm").string() + "\"";
+      EXPECT_NE(r.output.find(song), std::string::npos) << r.output;
+    }
+    if (c.status == 0) {
+      EXPECT_TRUE(fs::exists(cwd / "out" / "still_00_02.png")) << r.output;
+    }
+  }
+}
+
 TEST(CaptureTool, ReportsErrorsAndLeavesNothingUnfinished) {
   const fs::path dir = Scratch("errors");
   std::ofstream(dir / "file") << "x";

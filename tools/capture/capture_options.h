@@ -35,6 +35,7 @@ struct CaptureOptions {
   std::string output;  // empty: "tessarin.mp4", the folder "tessarin" or "stills"
   std::string ffmpeg = "ffmpeg";  // program name (looked up in PATH) or path
   std::string logPath;            // the sync sheet; empty: none
+  std::string songPath = "music/music.xm";  // not an option: where the song was found
 
   bool hasFrom = false, hasTo = false;
   MusicPos from, to;

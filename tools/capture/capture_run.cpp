@@ -24,7 +24,6 @@ namespace {
 
 volatile std::sig_atomic_t gStop = 0;
 
-constexpr const char* kMusicPath = "music/music.xm";
 constexpr const char* kPartial = ".partial";
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -222,7 +221,7 @@ int Capture::FinishOutputs(std::string& error) {
 int Capture::Run() {
   std::string error;
   if (!PickMode(error)) return Fail(error);
-  if (!BuildSongMap(kMusicPath, o_.rate, o_.fps, map_, error)) return Fail(error);
+  if (!BuildSongMap(o_.songPath.c_str(), o_.rate, o_.fps, map_, error)) return Fail(error);
 
   int end = 0;  // frames to run
   if (mode_ == Mode::kStills) {
@@ -239,7 +238,7 @@ int Capture::Run() {
   if (!PrepareOutputs(error)) return Fail(error);
 
   HeadlessDemo demo(o_.fps, o_.rate);
-  if (!demo.Start(kMusicPath, o_.logPath.empty() ? nullptr : &sheet_, error)) return Fail(error);
+  if (!demo.Start(o_.songPath.c_str(), o_.logPath.empty() ? nullptr : &sheet_, error)) return Fail(error);
   Progress progress(end, !o_.quiet, isatty(STDERR_FILENO) == 1);
   while (demo.Running() && demo.Frame() < end && !gStop) {
     demo.Step();

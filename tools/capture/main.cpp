@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   if (!options.output.empty()) options.output = AbsolutePath(options.output);
   if (!options.logPath.empty()) options.logPath = AbsolutePath(options.logPath);
   if (options.ffmpeg.find('/') != std::string::npos) options.ffmpeg = AbsolutePath(options.ffmpeg);
-  UseDataDirectory(argv[0]);
+  options.songPath = UseAssetFolders(argv[0], "capture");
 
   std::signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a write error, not a kill
   std::signal(SIGINT, OnSignal);
