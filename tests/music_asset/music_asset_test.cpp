@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/frame_clock.h"
 #include "framework/music_player.h"
 #include "tools/assetgen/song.h"
 #include "tools/assetgen/synth.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int kRate = 44100;
+constexpr int kDemoOrders = 29;  // the orders the demo plays; the song goes on after them
 constexpr uint8_t kA4 = 58;  // XM note: octave * 12 + semitone + 1
 
 void CollectLog(const char* message, void* user) {
@@ -58,8 +60,10 @@ struct SongRender {
   std::vector<uint8_t> bytes;
   double peak = 0.0;
   double longestSilence = 0.0;        // seconds below -60 dBFS before order 28, row 62
+  double seconds = 0.0;               // the whole song
   std::vector<double> rowEnergy;      // mean square per order * 64 + row
   std::vector<double> orderEnergy;    // mean square per order
+  std::vector<double> secondEnergy;   // mean square per second of the song
 };
 
 SongRender* song = nullptr;
@@ -75,7 +79,9 @@ class SongTest : public ::testing::Test {
     LoadedModule m(song->bytes);
     ASSERT_NE(m.module, nullptr);
 
-    std::vector<double> rowSum(29 * 64, 0.0), rowFrames(29 * 64, 0.0);
+    std::vector<double> rowSum(kDemoOrders * 64, 0.0), rowFrames(kDemoOrders * 64, 0.0);
+    double secondSum = 0.0;
+    long frames = 0;
     std::vector<float> left(256), right(256);
     long silentRun = 0, longest = 0;
     bool ended = false;
@@ -88,7 +94,12 @@ class SongTest : public ::testing::Test {
       for (size_t i = 0; i < got; ++i) {
         const double level = std::fmax(std::fabs(left[i]), std::fabs(right[i]));
         song->peak = std::fmax(song->peak, level);
-        if (order >= 0 && order < 29) {
+        secondSum += 0.5 * (left[i] * left[i] + right[i] * right[i]);
+        if (++frames % kRate == 0) {
+          song->secondEnergy.push_back(secondSum / kRate);
+          secondSum = 0.0;
+        }
+        if (order >= 0 && order < kDemoOrders) {
           rowSum[order * 64 + row] += 0.5 * (left[i] * left[i] + right[i] * right[i]);
           rowFrames[order * 64 + row] += 1.0;
         }
@@ -97,9 +108,10 @@ class SongTest : public ::testing::Test {
       }
     }
     song->longestSilence = static_cast<double>(longest) / kRate;
-    song->rowEnergy.resize(29 * 64);
-    song->orderEnergy.assign(29, 0.0);
-    for (int o = 0; o < 29; ++o) {
+    song->seconds = static_cast<double>(frames) / kRate;
+    song->rowEnergy.resize(kDemoOrders * 64);
+    song->orderEnergy.assign(kDemoOrders, 0.0);
+    for (int o = 0; o < kDemoOrders; ++o) {
       double sum = 0.0, frames = 0.0;
       for (int r = 0; r < 64; ++r) {
         const int k = o * 64 + r;
@@ -122,8 +134,8 @@ TEST_F(SongTest, LoadsCleanlyWithTheDemoLayout) {
   ASSERT_NE(m.module, nullptr);
   EXPECT_EQ(m.Warnings(), "");
   EXPECT_GE(openmpt_module_get_num_channels(m.module), 8);
-  ASSERT_EQ(openmpt_module_get_num_orders(m.module), 29);
-  for (int order = 0; order < 29; ++order) {
+  ASSERT_GE(openmpt_module_get_num_orders(m.module), kDemoOrders + 1);  // and a tail
+  for (int order = 0; order < kDemoOrders; ++order) {
     const int pattern = openmpt_module_get_order_pattern(m.module, order);
     EXPECT_EQ(openmpt_module_get_pattern_num_rows(m.module, pattern), 64) << "order " << order;
   }
@@ -138,20 +150,89 @@ TEST_F(SongTest, NeverClipsAndNeverFallsSilent) {
   EXPECT_LT(song->longestSilence, 1.0);
 }
 
-// The flash rows carry hits: each is clearly louder than its position's average.
-TEST_F(SongTest, FlashRowsAreAccented) {
-  const int rows[][2] = {{10, 0}, {10, 6}, {11, 48}, {11, 53}, {11, 55}, {11, 61}, {14, 0}};
+double Db(double ratio) { return 10.0 * std::log10(ratio); }
+
+// The rows where the picture flashes white, jolts the camera or starts the zoom carry hits:
+// each is clearly louder than its position's average.
+TEST_F(SongTest, HitsFallOnFlashesAndJolts) {
+  const int rows[][2] = {{10, 0},  {11, 48}, {11, 49}, {11, 52}, {11, 53}, {11, 55},
+                         {11, 56}, {11, 62}, {11, 63}, {14, 0},  {28, 0}};
   for (const auto& r : rows) {
-    const double gain = 10.0 * std::log10(song->rowEnergy[r[0] * 64 + r[1]] / song->orderEnergy[r[0]]);
-    EXPECT_GT(gain, 2.0) << "order " << r[0] << " row " << r[1];
+    EXPECT_GT(Db(song->rowEnergy[r[0] * 64 + r[1]] / song->orderEnergy[r[0]]), 2.0)
+        << "order " << r[0] << " row " << r[1];
   }
 }
 
-// The intro is quiet next to the groove that follows it, and the ending fades out.
-TEST_F(SongTest, QuietIntroAndFadingEnd) {
-  const double intro = song->orderEnergy[0] + song->orderEnergy[1];
-  EXPECT_LT(10.0 * std::log10(intro / 2.0 / song->orderEnergy[2]), -6.0);
-  EXPECT_LT(10.0 * std::log10(song->rowEnergy[28 * 64 + 61] / song->orderEnergy[27]), -12.0);
+// The climax (orders 18-25) stands above the main theme (8-11); the intro is quieter than the
+// groove that follows it but audible from its first seconds; the end fades out.
+TEST_F(SongTest, LoudnessFollowsTheForm) {
+  auto mean = [](int from, int to) {
+    double sum = 0.0;
+    for (int o = from; o <= to; ++o) sum += song->orderEnergy[o];
+    return sum / (to - from + 1);
+  };
+  EXPECT_GT(Db(mean(18, 25) / mean(8, 11)), 1.5);
+  EXPECT_LT(Db(mean(0, 1) / song->orderEnergy[2]), -1.0);
+  const double firstSeconds = (song->secondEnergy[0] + song->secondEnergy[1] + song->secondEnergy[2]) / 3.0;
+  EXPECT_GT(Db(firstSeconds / mean(2, 27)), -10.0);
+  EXPECT_LT(Db(song->rowEnergy[28 * 64 + 61] / song->orderEnergy[27]), -12.0);
+}
+
+// Every tick-timed fade the scenes start on one row completes before the row that ends it,
+// with a frame to spare: 4 levels a tick from 0 (64 ticks) or 8 a tick (32 ticks), at the
+// frame clock's 60 ticks a second. And the song outlasts the demo's last row, 28:62.
+TEST_F(SongTest, FadesCompleteBeforeTheirRowsEnd) {
+  LoadedModule m(song->bytes);
+  ASSERT_NE(m.module, nullptr);
+  auto at = [&](int order, int row) { return openmpt_module_set_position_order_row(m.module, order, row); };
+  struct Fade {
+    int order, row, endOrder, endRow, ticks;
+  } fades[] = {
+      {0, 2, 0, 13, 64},    // from black
+      {2, 0, 2, 13, 64},    // cross-fade into scene 1
+      {5, 45, 5, 56, 64},   // to white
+      {5, 56, 6, 0, 64},    // scene 2 from white
+      {8, 0, 8, 13, 64},    // scene 3 from white
+      {10, 0, 10, 6, 32},   // flashes
+      {11, 48, 11, 53, 32},
+      {11, 55, 11, 61, 32},
+      {12, 0, 12, 13, 64},  // cross-fade into scene 4
+      {14, 0, 14, 6, 32},
+      {17, 58, 17, 63, 32}, // scene 5 to white
+      {17, 63, 18, 8, 64},  // scene 6 from white
+      {26, 0, 26, 13, 64},  // scene 7 from white
+      {28, 49, 28, 62, 64}, // to black
+  };
+  const double frame = 1.0 / FrameClock::kTicksPerSecond;
+  for (const Fade& f : fades) {
+    const double room = at(f.endOrder, f.endRow) - at(f.order, f.row);
+    EXPECT_GT(room, (f.ticks + 1) * frame) << f.order << ":" << f.row << " to " << f.endOrder << ":" << f.endRow;
+  }
+  EXPECT_GT(song->seconds - at(28, 62), 2.0);
+}
+
+// No position repeats another: each pair differs in at least a tenth of its used cells.
+TEST_F(SongTest, NoTwoPositionsAlike) {
+  const XmModule module = ComposeSong();
+  const int count = static_cast<int>(module.orders.size());
+  for (int a = 0; a < count; ++a) {
+    for (int b = a + 1; b < count; ++b) {
+      const XmPattern& p = module.patterns[module.orders[a]];
+      const XmPattern& q = module.patterns[module.orders[b]];
+      if (p.rows != q.rows) continue;
+      int used = 0, same = 0;
+      for (size_t i = 0; i < p.cells.size(); ++i) {
+        const XmCell& x = p.cells[i];
+        const XmCell& y = q.cells[i];
+        const bool empty = !x.note && !x.volume && !x.effect && !x.param && !y.note && !y.volume && !y.effect && !y.param;
+        if (empty) continue;
+        ++used;
+        same += x.note == y.note && x.instrument == y.instrument && x.volume == y.volume && x.effect == y.effect &&
+                x.param == y.param;
+      }
+      EXPECT_LT(same, used * 9 / 10) << "positions " << a << " and " << b;
+    }
+  }
 }
 
 TEST_F(SongTest, SameBytesEveryTime) {
@@ -166,14 +247,14 @@ TEST_F(SongTest, PlaysThroughTheMusicPlayer) {
   ASSERT_EQ(player.Load((song->folder + "/music.xm").c_str()), 1);
   player.Play();
   std::vector<int16_t> buffer(2 * 1024);
-  std::vector<int> maxRow(29, -1);
+  std::vector<int> maxRow(kDemoOrders, -1);
   int lastTime = 0;
   while (player.Render(buffer.data(), 1024) > 0) {
     const int order = player.Order();
-    if (order >= 0 && order < 29) maxRow[order] = std::max(maxRow[order], player.Row());
+    if (order >= 0 && order < kDemoOrders) maxRow[order] = std::max(maxRow[order], player.Row());
     lastTime = player.TimeMs();
   }
-  for (int order = 0; order < 29; ++order) EXPECT_EQ(maxRow[order], 63) << "order " << order;
+  for (int order = 0; order < kDemoOrders; ++order) EXPECT_EQ(maxRow[order], 63) << "order " << order;
   EXPECT_GE(lastTime, 180000);
   EXPECT_LE(lastTime, 240000);
 }
