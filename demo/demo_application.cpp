@@ -14,7 +14,14 @@ DemoApplication::DemoApplication() : currentScene(&idleScene), showMessage(ShowO
 DemoApplication::~DemoApplication() = default;
 
 int DemoApplication::Configure() {
-  if (!configDialog.Show(nullptr)) return 0;
+  if (presetScreenMode >= 0) {
+    configDialog.screenMode = presetScreenMode;
+    // The rate the dialog would have offered first.
+    configDialog.mixingRate = ConfigDialog::kRates[ConfigDialogControls{}.rateEntry];
+  } else if (!configDialog.Show(nullptr)) {
+    return 0;
+  }
+  if (presetMixingRate) configDialog.mixingRate = presetMixingRate;
   surface.fullscreen = configDialog.screenMode;
   return 1;
 }
@@ -58,6 +65,7 @@ void DemoApplication::Start() {
   level = 0;
   currentIndex = 8;
   memset(previousFrame, 0, sizeof previousFrame);
+  startTime_ = std::chrono::steady_clock::now();
 }
 
 void DemoApplication::Frame() {
@@ -71,7 +79,14 @@ void DemoApplication::Frame() {
   }
   TransitionStep();
   surface.EndFrame();
+  if (frameLog) LogFrame();
   surface.Present(window);
+}
+
+void DemoApplication::LogFrame() {
+  const double ms = std::chrono::duration<double, std::milli>(
+                        std::chrono::steady_clock::now() - startTime_).count();
+  fprintf(frameLog, "%.3f %d %02d:%02d\n", ms, ticks, frameOrder_, frameRow_);
 }
 
 void DemoApplication::Finish() {
@@ -87,6 +102,8 @@ int DemoApplication::SceneStep() {
   MusicPosition& position = Position();
   int row = position.Row();
   int order = position.Order();
+  frameOrder_ = order;
+  frameRow_ = row;
   float seconds = static_cast<float>(position.TimeMs() * 0.001);
   currentScene->Proc(row, order, seconds, ticks, &sceneIndex, &transitionWord);
   if (sceneIndex == currentIndex || sceneIndex == 8) return 1;

@@ -9,7 +9,9 @@
 // `musicSource` replaces the live song. At most one scene object exists at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "demo/music_position.h"
@@ -32,7 +34,9 @@ class DemoApplication final : public Application {
   DemoApplication();
   ~DemoApplication();
 
-  int Configure() override;    // the dialog; OK stores the screen mode in the surface
+  // The dialog; OK stores the screen mode in the surface. A preset screen mode skips it;
+  // a preset rate overrides the dialog's.
+  int Configure() override;
   int OpenDisplay() override;  // opens the surface on the window, then the trig tables
   void Run() override;         // the frame loop, on the demo thread
   void OnKeyDown(uint32_t code, uint32_t data) override;  // Escape ends the loop
@@ -73,11 +77,22 @@ class DemoApplication final : public Application {
   // showMessage: the "Scene Proc Error." box, owned by the main window.
   MusicPosition* musicSource = nullptr;
   std::string songPath = "music/music.xm";  // the song Start plays without a musicSource
+
+  // From the command line: presetScreenMode -1 (ask the dialog), 0 window, 1 fullscreen;
+  // presetMixingRate 0 (the dialog's). frameLog, when set, gets one line per presented
+  // frame: milliseconds since Start, ticks, order:row. The caller opens and closes it.
+  int presetScreenMode = -1;
+  int presetMixingRate = 0;
+  FILE* frameLog = nullptr;
   SceneFactory* factory = &sceneFactory;
   int (*showMessage)(void* owner, const char* text);
 
  private:
   MusicPosition& Position() { return musicSource ? *musicSource : playerPosition; }
+  void LogFrame();
+
+  std::chrono::steady_clock::time_point startTime_;
+  int frameOrder_ = 0, frameRow_ = 0;  // the position the last scene step read
 
   SceneFactory sceneFactory;
   PlayerPosition playerPosition{music};

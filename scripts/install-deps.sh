@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libgtk-3-dev libopenmpt-dev libstb-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libgtk-3-dev libopenmpt-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool

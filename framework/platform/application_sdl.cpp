@@ -29,6 +29,14 @@ unsigned long X11WindowOf(void* window) {
   return 0;
 }
 
+// Alt+Enter, pressed (not repeated): switches between window and fullscreen. It reaches
+// no hook.
+bool IsFullscreenToggle(const SDL_Event& event) {
+  return event.type == SDL_KEYDOWN && !event.key.repeat &&
+         (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+         (event.key.keysym.mod & KMOD_ALT) != 0;
+}
+
 }  // namespace
 
 Application::~Application() {
@@ -53,13 +61,16 @@ int Application::Initialize() {
     ShowLastError();
     return 0;
   }
-  // Not resizable, so no sizing border and no maximise; the size is the client area.
+  // Resizable: the presenter scales the frame by the largest whole factor that fits. The
+  // frame never shrinks, so neither does the window.
   SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   clientWidth, clientHeight, SDL_WINDOW_SHOWN);
+                                   clientWidth, clientHeight,
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!w) {
     ShowLastError();
     return 0;
   }
+  SDL_SetWindowMinimumSize(w, 320, 240);
   window = w;
   SetWindowIcon(w);
 
@@ -130,8 +141,13 @@ int Application::Execute() {
           if (FrameSink* sink = CurrentFrameSink()) sink->ShowPendingFrame();
           continue;
         }
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
           if (FrameSink* sink = CurrentFrameSink()) sink->Redraw();
+          continue;
+        }
+        if (IsFullscreenToggle(event)) {
+          if (FrameSink* sink = CurrentFrameSink()) sink->ToggleFullscreen();
           continue;
         }
         HookCall call = MapEvent(event, heldButtons, SDL_GetModState(), closeType);

@@ -9,6 +9,7 @@ class FrameSink {
  public:
   virtual void ShowPendingFrame() = 0;  // main thread: show the newest frame, if one came
   virtual void Redraw() = 0;            // main thread: show the current frame again
+  virtual void ToggleFullscreen() = 0;  // main thread: window to fullscreen and back
 
  protected:
   ~FrameSink() = default;

@@ -1,14 +1,27 @@
 // The presenters on SDL2. The demo thread draws into `frame_` (the same memory every frame,
 // keeping its content); Present copies it into a mailbox, wakes the main thread and paces
-// the loop to 60 frames a second. The main thread uploads the newest mailbox frame into a
-// streaming texture and shows it. Neither thread waits for the other beyond the short copy
-// under the mailbox lock. While open, the presenter is the FrameClock's millisecond source:
-// the frame clock counts the pacer's slots.
+// the loop to 60 frames a second. The main thread copies the newest mailbox frame into a
+// streaming texture (in place, no conversion) and shows it scaled by the largest whole
+// factor that fits the window, nearest neighbour, centred on black. While open, the
+// presenter is the FrameClock's millisecond source: the frame clock counts the pacer's slots.
+//
+// Renderer: SDL's render-driver hint when the user set one; otherwise the accelerated
+// renderer, unless the only GL is a software rasteriser (no DRM render node, or llvmpipe,
+// softpipe, swrast), where SDL's software renderer copies the frame and nothing more.
+// Vsync: asked for only from an accelerated renderer on a display at 60 Hz (+-1 Hz). When
+// granted, each Present also waits (at most two frame periods) until the main thread has
+// shown the frame, so the loop steps with the display; the pacer still holds it to at most
+// 60 frames a second. Otherwise the pacer's sleep alone paces the loop.
+//
+// Fullscreen: SDL's desktop fullscreen, or, on an X server without a window manager (which
+// would ignore that request), a borderless window of the display's size at its origin.
+// The cursor is hidden while fullscreen. Alt+Enter (ToggleFullscreen) switches both ways.
 #pragma once
 
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -16,6 +29,10 @@
 #include "framework/frame_surface.h"
 #include "framework/platform/frame_pacer.h"
 #include "framework/platform/main_thread.h"
+
+// 1 when a display refreshing `hz` times a second (0: unknown) is to be presented with
+// vsync: 59 to 61 Hz.
+int VsyncSuits(int hz);
 
 class SdlPresenter : public FramePresenter, public FrameSink {
  public:
@@ -28,11 +45,17 @@ class SdlPresenter : public FramePresenter, public FrameSink {
 
   void ShowPendingFrame() override;
   void Redraw() override;
+  void ToggleFullscreen() override;
+
+  bool Vsync() const { return vsync_; }
+  bool Fullscreen() const { return fullscreen_; }
 
  protected:
   SdlPresenter();
   // Makes the renderer and the texture for `window` and shows a black frame.
-  int OpenRenderer(SDL_Window* window, int scaled);
+  int OpenRenderer(SDL_Window* window);
+  // Switches the window to fullscreen or back. Returns 1, or 0 when it cannot.
+  int SetFullscreen(bool on);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -42,10 +65,16 @@ class SdlPresenter : public FramePresenter, public FrameSink {
   std::unique_ptr<uint32_t[]> frame_;    // what the demo thread draws into
   std::unique_ptr<uint32_t[]> mailbox_;  // the newest presented frame
   std::mutex mailboxMutex_;
+  std::condition_variable frameShown_;  // vsync: the main thread has shown `shown_`
   bool mailboxFull_ = false;
+  uint64_t posted_ = 0, shown_ = 0;  // serials of the frames presented and shown
   std::atomic<bool> wakeQueued_{false};
   FramePacer pacer_{60};
   bool clockInstalled_ = false;  // FrameClock reads pacer_'s schedule while this is open
+  bool vsync_ = false;
+  bool fullscreen_ = false;
+  bool borderless_ = false;  // fullscreen as a display-sized borderless window
+  SDL_Rect windowed_{};      // the window's place before that
 };
 
 class WindowPresenter : public SdlPresenter {
@@ -57,7 +86,4 @@ class FullscreenPresenter : public SdlPresenter {
  public:
   ~FullscreenPresenter() override;
   int Open(void* window) override;
-
- private:
-  bool switched_ = false;
 };

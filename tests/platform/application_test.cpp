@@ -104,7 +104,11 @@ TEST_F(ApplicationTest, WindowTitleSizeAndClass) {
   SDL_GetWindowSize(w, &width, &height);
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 240);
-  EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE, 0u);
+  EXPECT_NE(SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE, 0u);  // the frame scales with it
+  int minWidth = 0, minHeight = 0;
+  SDL_GetWindowMinimumSize(w, &minWidth, &minHeight);
+  EXPECT_EQ(minWidth, 320);
+  EXPECT_EQ(minHeight, 240);
   EXPECT_STREQ(std::getenv("SDL_VIDEO_X11_WMCLASS"), "mainWnd");
 }
 

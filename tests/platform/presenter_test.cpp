@@ -13,6 +13,7 @@
 #include "framework/frame_surface.h"
 #include "framework/platform/frame_pacer.h"
 #include "framework/platform/main_thread.h"
+#include "framework/platform/sdl_presenter.h"
 #include "framework/presenters.h"
 
 namespace {
@@ -88,8 +89,11 @@ class SdlPresenterTest : public ::testing::Test {
     SDL_Renderer* r = SDL_GetRenderer(window_);
     SDL_GetRendererOutputSize(r, &w, &h);
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+    int logicalW = 0, logicalH = 0;
+    SDL_RenderGetLogicalSize(r, &logicalW, &logicalH);
     SDL_RenderSetLogicalSize(r, 0, 0);  // read the whole output, not the scaled viewport
     SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB888, out.data(), w * 4);
+    SDL_RenderSetLogicalSize(r, logicalW, logicalH);
     for (uint32_t& p : out) p &= 0x00FFFFFF;
     return out;
   }
@@ -194,6 +198,66 @@ TEST_F(SdlPresenterTest, FullscreenScalesWithoutBlendingAndRestoresOnRelease) {
   presenter.reset();
   EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(SdlPresenterTest, ResizedWindowShowsTheFrameAtTheLargestWholeScaleCentredOnBlack) {
+  auto presenter = MakeWindowPresenter();
+  ASSERT_EQ(presenter->Open(window_), 1);
+  // A checkerboard of single pixels: any smoothing or uneven scaling shows as a wrong colour.
+  uint32_t* pixels = presenter->FrameMemory();
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) pixels[y * kFrameWidth + x] = ((x ^ y) & 1) ? 0xFFFFFF : 0x0000FF;
+  }
+  presenter->Present(window_);
+  CurrentFrameSink()->ShowPendingFrame();
+  struct Case {
+    int w, h, scale;
+  } cases[] = {{320, 240, 1}, {700, 500, 2}, {960, 720, 3}, {1000, 730, 3}, {1300, 730, 3}};
+  for (const Case& c : cases) {
+    SDL_SetWindowSize(window_, c.w, c.h);
+    SDL_PumpEvents();  // the renderer takes the new size from the window event
+    CurrentFrameSink()->Redraw();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = Shown(w, h);
+    ASSERT_EQ(w, c.w);
+    ASSERT_EQ(h, c.h);
+    const int left = (c.w - kFrameWidth * c.scale) / 2, top = (c.h - kFrameHeight * c.scale) / 2;
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int fx = x - left, fy = y - top;
+        uint32_t expected = 0;  // the bars
+        if (fx >= 0 && fy >= 0 && fx < kFrameWidth * c.scale && fy < kFrameHeight * c.scale) {
+          expected = pixels[(fy / c.scale) * kFrameWidth + fx / c.scale];
+        }
+        wrong += shown[static_cast<size_t>(y) * w + x] != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(SdlPresenterTest, ToggleSwitchesWindowToFullscreenAndBack) {
+  auto presenter = MakeWindowPresenter();
+  ASSERT_EQ(presenter->Open(window_), 1);
+  CurrentFrameSink()->ToggleFullscreen();
+  EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  CurrentFrameSink()->ToggleFullscreen();
+  EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  // Left fullscreen: releasing the presenter gives the window back.
+  CurrentFrameSink()->ToggleFullscreen();
+  presenter.reset();
+  EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST(Vsync, OnlyForDisplaysAtSixtyHertz) {
+  struct Case {
+    int hz, suits;
+  } cases[] = {{0, 0}, {50, 0}, {58, 0}, {59, 1}, {60, 1}, {61, 1}, {62, 0}, {75, 0}, {120, 0}, {144, 0}};
+  for (const Case& c : cases) EXPECT_EQ(VsyncSuits(c.hz), c.suits) << c.hz << " Hz";
 }
 
 TEST_F(SdlPresenterTest, FullscreenOpenFailureStillRestoresTheCursor) {

@@ -1,0 +1,27 @@
+// The program's command line: screen mode, mixing rate, window scale and a frame log.
+//
+//   --window | --fullscreen   the screen mode; either one skips the configuration dialog
+//   --rate R                  mixing rate, one of the dialog's rates (16000, 22050, 44100)
+//   --scale N                 the window opens at N x (320 x 240), N from 1 to 16
+//   --frame-log FILE          one line per presented frame: ms since start, tick, order:row
+//   --help | -h               the usage
+// A value may follow its option as the next argument or after '='. Pure: ParseCommandLine
+// reads nothing but its arguments and opens no file.
+#pragma once
+
+#include <string>
+
+struct CommandLine {
+  int screenMode = -1;  // -1: not given (the dialog asks), 0: window, 1: fullscreen
+  int mixingRate = 0;   // 0: not given
+  int scale = 1;
+  std::string frameLog;  // empty: no log
+  bool help = false;
+};
+
+// Parses argv[1..argc-1] into `out`. Returns 1, or 0 with `error` saying what is wrong
+// (an unknown option, a missing or bad value, both modes); `out` is then unspecified.
+int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
+
+// The usage text, ending in a newline.
+const char* CommandLineUsage();
