@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end run of the program under Xvfb: the dialog, the window, Escape, fullscreen,
-# a destroyed window, exit codes.
+# a destroyed window, exit codes; the command line, the scaled and resized window,
+# fullscreen on a bare X server and Alt+Enter.
 #   window_session.sh <program> [--inner]
 # Exits 77 (skipped) when xvfb-run or xdotool is missing. Every wait has a deadline, and the
 # whole run is bounded, so it cannot hang.
@@ -14,7 +15,9 @@ if [[ "${2:-}" != "--inner" ]]; then
       exit 77
     fi
   done
-  exec timeout -k 5 100 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$program" --inner
+  # -noreset: the server would otherwise reset whenever its last client leaves, and a program
+  # started during that reset cannot connect.
+  exec timeout -k 5 240 xvfb-run -a -s "-noreset -screen 0 1024x768x24" "$0" "$program" --inner
 fi
 
 export SDL_AUDIODRIVER=dummy
@@ -159,6 +162,131 @@ else
 fi
 wait_exit "$pid" 15
 [[ "$status" == 0 ]] || { fail "exit status after the window was destroyed is $status, not 0"; cat "$log/run4.out"; }
+
+# ---- The command line, the window's size and fullscreen (no window manager here) ----
+
+# Prints the geometry of window $1 as "WxH+X+Y".
+geometry_of() {
+  local shell
+  shell=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 1
+  echo "$(sed -n 's/^WIDTH=//p' <<<"$shell")x$(sed -n 's/^HEIGHT=//p' <<<"$shell")+$(sed -n 's/^X=//p' <<<"$shell")+$(sed -n 's/^Y=//p' <<<"$shell")"
+}
+
+# Waits up to $3 seconds until window $1 has geometry $2 ("WxH" or "WxH+X+Y"); prints the
+# last one seen.
+await_geometry() {
+  local id=$1 want=$2 seconds=$3 got=""
+  for ((i = 0; i < seconds * 10; i++)); do
+    got=$(geometry_of "$id")
+    if [[ "$got" == "$want" || "${got%%+*}" == "$want" ]]; then
+      echo "$got"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "$got"
+  return 1
+}
+
+# Checks that the picture lies inside the rectangle $2..$5 (x y w h) and fills at least 80 %
+# of its width: the frame is shown scaled there, not a corner of it. $1 names the step.
+# Skipped without the probe (built beside the program by the test's CMake).
+check_picture() {
+  local what=$1 fx=$2 fy=$3 fw=$4 fh=$5 box x y w h
+  [[ -x "${TESSARIN_SCREEN_PROBE:-}" ]] || return 0
+  box=$("$TESSARIN_SCREEN_PROBE") || { fail "$what: cannot read the screen"; return; }
+  read -r x y w h <<<"$box"
+  if [[ "$box" == none ]] || ((x < fx || y < fy || x + w > fx + fw || y + h > fy + fh || w * 5 < fw * 4)); then
+    fail "$what: the picture is at '$box', not filling ${fw}x${fh} at $fx,$fy"
+  fi
+}
+
+# 5. --window --scale 3: no dialog, a 960 x 720 window; the frame log has one line per frame
+#    with ticks that never repeat; Escape exits 0.
+"$program" --window --scale 3 --frame-log "$log/frames.txt" >"$log/run5.out" 2>&1 &
+pid=$!
+if main=$(find_window --classname '^mainWnd$' 20); then
+  got=$(await_geometry "$main" 960x720 10) || fail "--scale 3: the window is $got, not 960x720"
+  sleep 1.5
+  read -r wx wy <<<"$(geometry_of "$main" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\)$/\1 \2/')"
+  check_picture "--scale 3" "$wx" "$wy" 960 720
+  press "$main" Escape
+else
+  fail "--window --scale 3: no main window"
+fi
+wait_exit "$pid" 15
+[[ "$status" == 0 ]] || { fail "--window --scale 3: exit status $status, not 0"; cat "$log/run5.out"; }
+! xdotool search --name '^Tessarin - Configration$' >/dev/null 2>&1 || fail "--window showed the dialog"
+if ! awk 'NF != 3 || $3 !~ /^[0-9][0-9]:[0-9][0-9]$/ { bad = 1 }
+          NR > 1 && $2 <= tick { bad = 1 } { tick = $2 } END { exit bad || NR < 30 }' "$log/frames.txt"; then
+  fail "the frame log is not one line per frame with rising ticks: $(head -n3 "$log/frames.txt")"
+fi
+
+# 6. A resize: the window takes the new size and shows the frame at the largest whole
+#    scale, centred (700 x 500: 640 x 480 at 30,10 inside it); Escape exits 0.
+"$program" --window >"$log/run6.out" 2>&1 &
+pid=$!
+if main=$(find_window --classname '^mainWnd$' 20); then
+  sleep 0.5
+  xdotool windowsize "$main" 700 500
+  got=$(await_geometry "$main" 700x500 10) || fail "resize: the window is $got, not 700x500"
+  sleep 1.5
+  read -r wx wy <<<"$(geometry_of "$main" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\)$/\1 \2/')"
+  check_picture "resize to 700x500" $((wx + 30)) $((wy + 10)) 640 480
+  press "$main" Escape
+else
+  fail "resize: no main window"
+fi
+wait_exit "$pid" 15
+[[ "$status" == 0 ]] || { fail "resize: exit status $status, not 0"; cat "$log/run6.out"; }
+
+# 7. Bad command lines exit 2 with what is wrong and the usage, before any window;
+#    --help exits 0.
+for args in "--rate 12345" "--scale 0" "--bogus" "--window --fullscreen"; do
+  # shellcheck disable=SC2086  # the words are the arguments
+  "$program" $args >"$log/run7.out" 2>&1 &
+  pid=$!
+  wait_exit "$pid" 15 '^mainWnd$'
+  [[ "$status" == 2 ]] || fail "'$args': exit status $status, not 2"
+  grep -q "^usage: " "$log/run7.out" || fail "'$args': no usage printed"
+  grep -q -- "${args%% *}" "$log/run7.out" || fail "'$args': the message does not name ${args%% *}"
+  [[ ! -e "$log/seen" ]] || fail "'$args': a main window appeared"
+  rm -f "$log/seen"
+done
+"$program" --help >"$log/run7.out" 2>&1
+status=$?
+[[ "$status" == 0 ]] && grep -q -- "--frame-log" "$log/run7.out" || fail "--help: exit status $status or no usage"
+
+# 8. Fullscreen without a window manager: the window covers the whole screen at 0,0 and
+#    shows the frame at the largest whole scale, centred (1024 x 768: 960 x 720 at 32,24).
+"$program" --fullscreen >"$log/run8.out" 2>&1 &
+pid=$!
+if main=$(find_window --classname '^mainWnd$' 20); then
+  got=$(await_geometry "$main" 1024x768+0+0 10) || fail "fullscreen: the window is $got, not 1024x768+0+0"
+  sleep 1.5
+  check_picture "fullscreen" 32 24 960 720
+  press "$main" Escape
+else
+  fail "--fullscreen: no main window"
+fi
+wait_exit "$pid" 15
+[[ "$status" == 0 ]] || { fail "--fullscreen: exit status $status, not 0"; cat "$log/run8.out"; }
+
+# 9. Alt+Enter switches a window to fullscreen and back to its size.
+"$program" --window --scale 2 >"$log/run9.out" 2>&1 &
+pid=$!
+if main=$(find_window --classname '^mainWnd$' 20); then
+  await_geometry "$main" 640x480 10 >/dev/null
+  press "$main" alt+Return
+  got=$(await_geometry "$main" 1024x768+0+0 10) || fail "Alt+Enter: the window is $got, not fullscreen"
+  press "$main" alt+Return
+  got=$(await_geometry "$main" 640x480 10) || fail "Alt+Enter again: the window is $got, not 640x480"
+  press "$main" Escape
+else
+  fail "Alt+Enter: no main window"
+fi
+wait_exit "$pid" 15
+[[ "$status" == 0 ]] || { fail "Alt+Enter run: exit status $status, not 0"; cat "$log/run9.out"; }
 
 if ((failures > 0)); then
   exit 1
