@@ -3,9 +3,21 @@
 // list, and milliseconds of playing time since Play. All three are 0 while no song plays.
 //
 // Live use (the demo): Init opens the audio device, Load reads the module, Play starts it;
-// the audio device pulls the sound on its own thread and the queries report what is being
-// heard. Offline use (capture, tests): InitOffline opens no device, and the caller pulls
-// the sound with Render; the queries then report the position of the audio rendered so far.
+// the audio device pulls the sound on its own thread. The queries report the sample now
+// being heard: what was rendered less what still waits in the audio path (the block the
+// device just took and the block the driver holds ahead of it), advanced by the time since
+// the device took it. Offline use (capture, tests): InitOffline opens no device, and the
+// caller pulls the sound with Render; the queries then report the position of the audio
+// rendered so far.
+//
+// The song plays once. Once it has played its last row, the queries keep reporting that last
+// order, row and time until Stop, never the module's restart position.
+//
+// The three queries of one frame agree: a query asked a second time takes a new reading,
+// the others answer from the reading already taken. So row, order and time, asked once each
+// in any order, come from one moment, and a frame never sees the new order with the last
+// row of the old pattern. The reported position never goes back between Play and Stop.
+// Queries come from one thread.
 //
 // Failures are silent: Init and Load return 0, and the player then has no song.
 // The implementation (libopenmpt, SDL audio) lives in framework/platform.

@@ -1,52 +1,104 @@
 // MusicPlayer over libopenmpt: live through an SDL audio device, or offline into the
-// caller's buffer. The module is rendered on the audio thread (live) under the device lock;
-// the position is published through atomics, so the queries never race the callback.
+// caller's buffer. After each read the song's position is marked on a PlaybackTimeline, and
+// each block the device takes is recorded there with the time it was taken. The queries read
+// the timeline without locking.
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "framework/music_player.h"
+#include "framework/playback_timeline.h"
 
 namespace {
 
-constexpr int kDeviceFrames = 512;  // one audio buffer: 11.6 ms at 44100 Hz, 32 ms at 16000 Hz
+// One device block: the largest power of two not over 1/64 s (512 frames, 11.6 ms at
+// 44100 Hz; 256 at 22050; 128 at 16000 and 11025), so the picture, which is placed within
+// a block of the sound, stays within a frame of it.
+int DeviceFrames(int rate) {
+  int frames = 64;
+  while (frames * 2 <= rate / 64) frames *= 2;
+  return frames;
+}
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
 struct MusicPlayer::Impl {
   enum Mode { kClosed, kLive, kOffline };
+  enum Query { kRowAsked = 1, kOrderAsked = 2, kTimeAsked = 4, kAllAsked = 7 };
 
-  // Renders `frames` stereo frames into `out`, silence after the song's end or while
-  // stopped. Live: called with the device locked.
+  // Renders `frames` stereo frames into `out`, marking each change of position; silence
+  // after the song's end or while stopped. Live: on the audio thread, or with the device
+  // locked, in steps of about 4 ms so that the marks place each row within 4 ms. Offline in
+  // one piece: the caller's blocks place the rows, and the sound stays what one read per
+  // block gives (libopenmpt's output differs slightly with the size of its reads).
   int Render(int16_t* out, int frames) {
     int written = 0;
-    if (module != nullptr && playing) {
-      written = static_cast<int>(
-          openmpt_module_read_interleaved_stereo(module, rate, static_cast<size_t>(frames), out));
-      framesPlayed += static_cast<uint64_t>(written);
+    if (module != nullptr && playing && !ended) {
+      const int step = mode == kLive ? std::max(1, rate / 250) : frames;
+      while (written < frames) {
+        const int n = std::min(step, frames - written);
+        const int got = static_cast<int>(openmpt_module_read_interleaved_stereo(
+            module, rate, static_cast<size_t>(n), out + 2 * written));
+        written += got;
+        rendered += got;
+        if (got < n) {  // the last row has played; the module now reports its restart
+          ended = true;
+          timeline.End(rendered);
+          break;
+        }
+        MarkPosition();
+      }
     }
     std::memset(out + 2 * written, 0, static_cast<size_t>(frames - written) * 2 * sizeof(int16_t));
     return written;
   }
 
-  // Publishes the module's position for the queries.
-  void Publish() {
-    if (module == nullptr) return;
-    row = openmpt_module_get_current_row(module);
-    order = openmpt_module_get_current_order(module);
-    timeMs = static_cast<int>(framesPlayed * 1000u / static_cast<uint64_t>(rate));
+  void MarkPosition() {
+    const int order = openmpt_module_get_current_order(module);
+    const int row = openmpt_module_get_current_row(module);
+    if (order == markedOrder && row == markedRow) return;
+    timeline.Mark(rendered, order, row);
+    markedOrder = order;
+    markedRow = row;
   }
 
   static void AudioCallback(void* user, Uint8* stream, int bytes) {
     Impl* self = static_cast<Impl*>(user);
-    // The position at the start of this buffer, which the device plays next: what is heard
-    // is within one buffer of it.
-    self->Publish();
-    self->Render(reinterpret_cast<int16_t*>(stream), bytes / 4);
+    const int64_t now = NowNs();
+    const int64_t first = self->rendered;
+    const int frames = bytes / 4;
+    if (self->Render(reinterpret_cast<int16_t*>(stream), frames) > 0) {
+      self->timeline.Deliver(now, first, frames, self->aheadFrames);
+    }
+  }
+
+  // Row, order and time of one moment; see the header for when a new reading is taken.
+  const PlaybackTimeline::Point& Reading(Query query) {
+    if (asked & query) {
+      asked = 0;
+      reading = PlaybackTimeline::Point();
+      readingMs = 0;
+      if (module != nullptr && started) {
+        int64_t sample = mode == kLive ? timeline.Audible(NowNs()) : rendered;
+        sample = std::max(sample, lastSample);
+        lastSample = sample;
+        reading = timeline.At(sample);
+        readingMs = static_cast<int>(sample * 1000 / rate);
+      }
+    }
+    asked |= query;
+    return reading;
   }
 
   void Lock() {
@@ -71,15 +123,22 @@ struct MusicPlayer::Impl {
   int rate = 44100;
   bool audioInit = false;
   SDL_AudioDeviceID device = 0;
+  int aheadFrames = 0;  // frames the driver holds before a block it has just taken
 
-  // Changed only with the device locked (live) while the callback may run.
+  // The renderer's state: changed by other threads only with the device locked.
   openmpt_module* module = nullptr;
   bool playing = false;
-  uint64_t framesPlayed = 0;
+  bool started = false;  // Play was called for this module
+  bool ended = false;
+  int64_t rendered = 0;  // sample frames of song since Play
+  int markedOrder = -1, markedRow = -1;
+  PlaybackTimeline timeline;
 
-  std::atomic<int> row{0};
-  std::atomic<int> order{0};
-  std::atomic<int> timeMs{0};
+  // The querying thread's state.
+  PlaybackTimeline::Point reading;
+  int readingMs = 0;
+  int asked = kAllAsked;
+  int64_t lastSample = 0;
 };
 
 MusicPlayer::MusicPlayer() : impl_(new Impl) {}
@@ -106,7 +165,7 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
   want.freq = impl_->rate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = kDeviceFrames;
+  want.samples = static_cast<Uint16>(DeviceFrames(impl_->rate));
   want.callback = &Impl::AudioCallback;
   want.userdata = impl_.get();
   SDL_AudioSpec have;
@@ -114,6 +173,12 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
   // device is not tied to any window, so sound goes on while the window is unfocused.
   impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (impl_->device == 0) return 0;
+  // SDL hands each block to the driver, which holds about one block ahead of it. The dummy
+  // and disk drivers hold none: they play a block during the wait after taking it.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const bool queues = driver == nullptr ||
+                      (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "disk") != 0);
+  impl_->aheadFrames = queues ? have.samples : 0;
   SDL_PauseAudioDevice(impl_->device, 0);  // silence until Play
   return 1;
 }
@@ -140,6 +205,9 @@ int MusicPlayer::Load(const char* path) {
       nullptr, nullptr, nullptr, nullptr);
   if (module == nullptr) return 0;
   openmpt_module_set_repeat_count(module, 0);  // the song plays once
+  // The song ends with its last row: a read stops short there, instead of fading out over
+  // the restart position (which the module would then report as its position).
+  openmpt_module_ctl_set_text(module, "play.at_end", "stop");
   // The 16-bit output is dithered with random noise by default; offline renders must be
   // the same on every run.
   if (impl_->mode == Impl::kOffline) openmpt_module_ctl_set_integer(module, "dither", 0);
@@ -148,19 +216,27 @@ int MusicPlayer::Load(const char* path) {
   openmpt_module* old = impl_->module;
   impl_->module = module;
   impl_->playing = false;
+  impl_->started = false;
   impl_->Unlock();
   if (old != nullptr) openmpt_module_destroy(old);
   return 1;
 }
 
 void MusicPlayer::Play() {
-  impl_->Lock();
-  if (impl_->module != nullptr) {
-    impl_->framesPlayed = 0;
-    impl_->playing = true;
-    impl_->Publish();
+  Impl& p = *impl_;
+  p.Lock();
+  if (p.module != nullptr) {
+    p.rendered = 0;
+    p.ended = false;
+    p.playing = true;
+    p.started = true;
+    p.timeline.Reset(p.rate);
+    p.markedOrder = p.markedRow = -1;
+    p.MarkPosition();
+    p.lastSample = 0;
+    p.asked = Impl::kAllAsked;
   }
-  impl_->Unlock();
+  p.Unlock();
 }
 
 void MusicPlayer::Stop() {
@@ -169,15 +245,16 @@ void MusicPlayer::Stop() {
   impl_->Unlock();
 }
 
-int MusicPlayer::Row() { return impl_->row; }
-int MusicPlayer::Order() { return impl_->order; }
-int MusicPlayer::TimeMs() { return impl_->timeMs; }
+int MusicPlayer::Row() { return impl_->Reading(Impl::kRowAsked).row; }
+int MusicPlayer::Order() { return impl_->Reading(Impl::kOrderAsked).order; }
+int MusicPlayer::TimeMs() {
+  impl_->Reading(Impl::kTimeAsked);
+  return impl_->readingMs;
+}
 
 bool MusicPlayer::HasSong() const { return impl_->module != nullptr; }
 
 int MusicPlayer::Render(int16_t* interleaved, int frames) {
   if (impl_->mode != Impl::kOffline || frames <= 0 || interleaved == nullptr) return 0;
-  const int written = impl_->Render(interleaved, frames);
-  impl_->Publish();
-  return written;
+  return impl_->Render(interleaved, frames);
 }

@@ -18,6 +18,7 @@
 #include "framework/frame_clock.h"
 #include "framework/music_player.h"
 #include "raster/random.h"
+#include "tests/support/short_module.h"
 #include "tests/support/stb_image_decoder.h"
 
 namespace fs = std::filesystem;
@@ -254,6 +255,29 @@ TEST(CaptureTool, TakesDataAndMusicEachFromTheFirstFolderThatHasThem) {
       EXPECT_TRUE(fs::exists(cwd / "out" / "still_00_02.png")) << r.output;
     }
   }
+}
+
+// A song that ends before the demo does: the capture says where and after how many frames,
+// keeps every frame and the sound up to the song's end, and exits 3.
+TEST(CaptureTool, ASongShorterThanTheDemoEndsTheCaptureWithStatus3) {
+  const fs::path dir = Scratch("short_song");
+  const std::string own = fs::canonical(fs::path(CAPTURE_EXE).parent_path()).string();
+  fs::create_directory_symlink(own + "/data", dir / "data");
+  fs::create_directories(dir / "music");
+  ASSERT_EQ(SaveShortModule((dir / "music" / "music.xm").string(), 1), 1);
+
+  Result r = RunTool("--format png --rate 22050 -o out", CAPTURE_EXE, dir.string());
+  EXPECT_EQ(r.status, 3) << r.output;
+  // 1.44 s of song at 60 fps: the frame holding its last sample is frame 86.
+  EXPECT_NE(r.output.find("the song ended at 02:03 before the demo's end, after 87 frames"),
+            std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("(00:00 to 02:03)"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(dir / "out" / "frame_000086.png")) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "out" / "frame_000087.png"));
+  EXPECT_FALSE(HasPartial(dir));
+  int64_t samples = 0;
+  for (int n = 0; n < 87; ++n) samples += int64_t(n + 1) * 22050 / 60 - int64_t(n) * 22050 / 60;
+  EXPECT_EQ(fs::file_size(dir / "out" / "audio.wav"), 44 + uint64_t(samples) * 4);
 }
 
 TEST(CaptureTool, ReportsErrorsAndLeavesNothingUnfinished) {

@@ -12,38 +12,20 @@
 #include <thread>
 #include <vector>
 
-#include "tools/assetgen/xm_writer.h"
+#include "tests/support/short_module.h"
 
 namespace {
 
-// Orders 0, 1, 0 over two patterns of 4 rows: order 2 plays pattern 0 again, so the order
-// position and the pattern number differ there. Speed 6 at 125 BPM: 0.12 s per row.
-std::string WriteTestModule() {
-  XmModule m;
-  m.channels = 2;
-  m.speed = 6;
-  m.bpm = 125;
-  m.orders = {0, 1, 0};
-  m.patterns = {XmPattern(4, 2), XmPattern(4, 2)};
-  XmInstrument tone;
-  XmSample sample;
-  for (int i = 0; i < 64; ++i) {
-    sample.data.push_back(static_cast<int16_t>(12000 * std::sin(i * 6.2831853 / 64)));
-  }
-  sample.loop = XmLoop::kForward;
-  sample.loopLength = 64;
-  tone.samples.push_back(sample);
-  m.instruments.push_back(tone);
-  m.patterns[0].At(0, 0).note = 49;
-  m.patterns[0].At(0, 0).instrument = 1;
-  // One file per test: ctest runs the tests of this file in parallel processes.
+// The short module, one file per test: ctest runs the tests of this file in parallel
+// processes.
+std::string WriteTestModule(int restart = 0) {
   const std::string path = ::testing::TempDir() + "/player_test_" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xm";
-  EXPECT_EQ(SaveXm(m, path), 1);
+  EXPECT_EQ(SaveShortModule(path, restart), 1);
   return path;
 }
 
-constexpr double kRowSeconds = 6 * 2.5 / 125;
+constexpr double kRowSeconds = kShortModuleRowSeconds;
 
 TEST(MusicPlayerOffline, OrderAndRowFollowTheRenderedSound) {
   const std::string path = WriteTestModule();
@@ -91,6 +73,56 @@ TEST(MusicPlayerOffline, OrderAndRowFollowTheRenderedSound) {
     EXPECT_EQ(got, 0);
     for (int16_t v : tail) ASSERT_EQ(v, 0);
   }
+}
+
+// After its last row the song stays there: order 2, row 3 and the song's length, never the
+// restart position (order 1 here), and the same after Stop.
+TEST(MusicPlayerOffline, TheLastRowHoldsAfterTheEnd) {
+  const std::string path = WriteTestModule(1);
+  for (int rate : {22050, 44100}) {
+    SCOPED_TRACE(rate);
+    MusicPlayer player;
+    ASSERT_EQ(player.InitOffline(rate), 1);
+    ASSERT_EQ(player.Load(path.c_str()), 1);
+    player.Play();
+    std::vector<int16_t> block(2 * 700);
+    int songFrames = 0, lastOrder = 0, lastRow = 0, lastTime = 0;
+    for (int i = 0; i * 700 < 3 * rate; ++i) {  // 3 s: the song lasts 1.44 s
+      songFrames += player.Render(block.data(), 700);
+      const int order = player.Order(), row = player.Row(), time = player.TimeMs();
+      ASSERT_GE(order * 64 + row, lastOrder * 64 + lastRow) << "went back at block " << i;
+      ASSERT_GE(time, lastTime);
+      lastOrder = order;
+      lastRow = row;
+      lastTime = time;
+    }
+    EXPECT_EQ(lastOrder, 2);
+    EXPECT_EQ(lastRow, 3);
+    EXPECT_NEAR(songFrames, 12 * kRowSeconds * rate, rate * 0.005);
+    EXPECT_EQ(lastTime, static_cast<int>(int64_t{songFrames} * 1000 / rate));
+    player.Stop();
+    EXPECT_EQ(player.Order(), 2);
+    EXPECT_EQ(player.Row(), 3);
+    EXPECT_EQ(player.TimeMs(), lastTime);
+  }
+}
+
+// Row, order and time asked once each come from one reading, even when the song moves on
+// between the questions: the first question asked again takes a new one.
+TEST(MusicPlayerOffline, OneFramesQuestionsShareOneReading) {
+  MusicPlayer player;
+  ASSERT_EQ(player.InitOffline(22050), 1);
+  ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
+  player.Play();
+  std::vector<int16_t> buffer(2 * 22050);
+  const int toLastRow = static_cast<int>(3.5 * kRowSeconds * 22050);
+  ASSERT_EQ(player.Render(buffer.data(), toLastRow), toLastRow);  // order 0, row 3
+  EXPECT_EQ(player.Row(), 3);
+  ASSERT_EQ(player.Render(buffer.data(), 22050 / 10), 22050 / 10);  // now order 1, row 0
+  EXPECT_EQ(player.Order(), 0);  // the reading the row came from
+  EXPECT_EQ(player.TimeMs(), toLastRow * 1000 / 22050);
+  EXPECT_EQ(player.Row(), 0);  // asked again: a new reading
+  EXPECT_EQ(player.Order(), 1);
 }
 
 TEST(MusicPlayerOffline, TheNoteIsAudibleAndStopSilences) {

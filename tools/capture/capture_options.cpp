@@ -55,7 +55,9 @@ const char* CaptureUsage() {
          "  --log FILE          write the sync sheet: scene switches and transition words\n"
          "  --ffmpeg PROGRAM    the ffmpeg to run (default: ffmpeg from PATH)\n"
          "  -q, --quiet         no progress display\n"
-         "  -h, --help          this text\n";
+         "  -h, --help          this text\n"
+         "Exit status: 0 done, 1 failed, 2 bad options, 3 the song ended before the demo\n"
+         "(the output is kept), 130 interrupted.\n";
 }
 
 int ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options,

@@ -254,6 +254,9 @@ int Capture::Run() {
     progress.Update(demo.Frame());
   }
   const int run = demo.Frame();
+  // The range ran to the song's last frame and the demo was still going.
+  const bool songEnded = mode_ != Mode::kStills && demo.Running() && !gStop &&
+                         run == map_.Frames() && range_.end == map_.Frames();
   demo.Finish();
   progress.Finish(run);
   if (gStop) {
@@ -296,6 +299,13 @@ int Capture::Run() {
                  seconds > 0 ? run / (seconds * o_.fps) : 0.0);
   }
   if (!o_.logPath.empty()) std::fprintf(stderr, "capture: sync sheet %s\n", o_.logPath.c_str());
+  if (songEnded) {
+    std::fprintf(stderr,
+                 "capture: the song ended at %s before the demo's end, after %d frames; "
+                 "the output holds all of them\n",
+                 FormatMusicPos(map_.positions.back()).c_str(), run);
+    return 3;
+  }
   return 0;
 }
 

@@ -4,7 +4,8 @@
 // absolute or relative to it. Outputs are written under temporary names ending in
 // ".partial" and renamed when complete, so an interrupted or failed capture never leaves
 // a file that looks finished (and removes what it wrote). Messages go to stderr.
-// Returns the process exit code: 0 done, 1 failed, 130 interrupted.
+// Returns the process exit code: 0 done, 1 failed, 3 the song ended before the demo did (the
+// output is complete up to the song's end), 130 interrupted.
 #pragma once
 
 #include "tools/capture/capture_options.h"
