@@ -29,12 +29,31 @@ void RadialBlur::Reset(const uint32_t* picture) {
 
 namespace {
 
+// One output pixel from its four samples p0..p3 and the picture's pixel.
+template <bool kDim>
+inline uint32_t BlurPixel(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t picture) {
+  // Red and blue sum in one word, green in another; each sum is at most 1020 (10 bits).
+  const uint32_t redBlue =
+      (p0 & 0xFF00FFu) + (p1 & 0xFF00FFu) + (p2 & 0xFF00FFu) + (p3 & 0xFF00FFu);
+  const uint32_t green = (p0 & 0xFF00u) + (p1 & 0xFF00u) + (p2 & 0xFF00u) + (p3 & 0xFF00u);
+  const uint32_t average = ((redBlue >> 2) & 0xFF00FFu) | ((green >> 2) & 0xFF00u);
+  // The larger as a whole number: red decides first, then green, then blue.
+  uint32_t m = std::max(average, picture);
+  if (kDim) m = BlendTint(m, 0);  // red, green * 3/4, blue * 7/8, each rounded down
+  return m;
+}
+
+}  // namespace
+
 // One frame over all rows. Samples read `work` as it stands, so pixels already written in
 // this frame (earlier rows, earlier columns of this row) feed this frame's results.
+//
+// A row whose samples all lie in other rows reads nothing this row writes, and neither does
+// the stretch of a row before its first pixel that samples an earlier column of itself: there
+// the samples are gathered first and the pixels then computed in a loop the compiler
+// vectorises. The rest of the row goes pixel by pixel, each reading the ones before it.
 template <bool kDim>
-void BlurRows(uint32_t* work, const uint32_t* source, uint32_t* target, const RowTable& rows,
-              const int32_t (*sampleRow)[kFrameHeight],
-              const int32_t (*sampleColumn)[kFrameWidth]) {
+void RadialBlur::BlurRows() {
   const int32_t* c0 = sampleColumn[0];
   const int32_t* c1 = sampleColumn[1];
   const int32_t* c2 = sampleColumn[2];
@@ -47,23 +66,37 @@ void BlurRows(uint32_t* work, const uint32_t* source, uint32_t* target, const Ro
     const uint32_t* picture = source + rows[y];
     uint32_t* feedback = work + rows[y];
     uint32_t* out = target + rows[y];
-    for (int x = 0; x < kFrameWidth; ++x) {
-      const uint32_t p0 = s0[c0[x]], p1 = s1[c1[x]], p2 = s2[c2[x]], p3 = s3[c3[x]];
-      // Red and blue sum in one word, green in another; each sum is at most 1020 (10 bits).
-      const uint32_t redBlue = (p0 & 0xFF00FFu) + (p1 & 0xFF00FFu) + (p2 & 0xFF00FFu) +
-                               (p3 & 0xFF00FFu);
-      const uint32_t green = (p0 & 0xFF00u) + (p1 & 0xFF00u) + (p2 & 0xFF00u) + (p3 & 0xFF00u);
-      const uint32_t average = ((redBlue >> 2) & 0xFF00FFu) | ((green >> 2) & 0xFF00u);
-      // The larger as a whole number: red decides first, then green, then blue.
-      uint32_t m = std::max(average, picture[x]);
-      if (kDim) m = BlendTint(m, 0);  // red, green * 3/4, blue * 7/8, each rounded down
+    int independent = kFrameWidth;  // pixels 0 .. independent - 1 read nothing of this row's
+    for (int k = 0; k < kTableRows; ++k) {
+      if (sampleRow[k][y] == rows[y]) independent = std::min(independent, firstBackward[k]);
+    }
+    for (int x = 0; x < independent; ++x) {
+      gathered[0][x] = s0[c0[x]];
+      gathered[1][x] = s1[c1[x]];
+      gathered[2][x] = s2[c2[x]];
+      gathered[3][x] = s3[c3[x]];
+    }
+    BlurSpan<kDim>(gathered[0], gathered[1], gathered[2], gathered[3], picture, feedback, out,
+                   independent);
+    for (int x = independent; x < kFrameWidth; ++x) {
+      const uint32_t m = BlurPixel<kDim>(s0[c0[x]], s1[c1[x]], s2[c2[x]], s3[c3[x]], picture[x]);
       feedback[x] = m;
       out[x] = m;
     }
   }
 }
 
-}  // namespace
+template <bool kDim>
+void RadialBlur::BlurSpan(const uint32_t* __restrict g0, const uint32_t* __restrict g1,
+                          const uint32_t* __restrict g2, const uint32_t* __restrict g3,
+                          const uint32_t* __restrict picture, uint32_t* __restrict feedback,
+                          uint32_t* __restrict out, int n) {
+  for (int x = 0; x < n; ++x) {
+    const uint32_t m = BlurPixel<kDim>(g0[x], g1[x], g2[x], g3[x], picture[x]);
+    feedback[x] = m;
+    out[x] = m;
+  }
+}
 
 void RadialBlur::Render(int dx, int dy, int dim) {
   // Sample positions for this frame's centre; an index off the table's end takes the value
@@ -75,6 +108,10 @@ void RadialBlur::Render(int dx, int dy, int dim) {
       const int32_t e = (i >= 0 && i < kTableLength) ? table[i] : ScaleEntry(k, i);
       sampleColumn[k][x] = std::clamp(x + e, 0, kFrameWidth - 1);
     }
+    firstBackward[k] = kFrameWidth;
+    for (int x = kFrameWidth - 1; x >= 0; --x) {
+      if (sampleColumn[k][x] < x) firstBackward[k] = x;
+    }
     for (int y = 0; y < kFrameHeight; ++y) {
       const int i = y + dy + 136;
       const int32_t e = (i >= 0 && i < kTableLength) ? table[i] : ScaleEntry(k, i);
@@ -82,8 +119,8 @@ void RadialBlur::Render(int dx, int dy, int dim) {
     }
   }
   if (dim) {
-    BlurRows<true>(work, source, target, rows, sampleRow, sampleColumn);
+    BlurRows<true>();
   } else {
-    BlurRows<false>(work, source, target, rows, sampleRow, sampleColumn);
+    BlurRows<false>();
   }
 }
