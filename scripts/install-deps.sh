@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Tessarin builds, runs and tests with.
+# Installs the Debian 12 packages Tessarin builds, runs and tests with, and any further
+# packages named as arguments (the web build's scripts add theirs).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
@@ -9,6 +10,7 @@ packages=(
   xvfb xauth xdotool
   ffmpeg
 )
+packages+=("$@")
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 missing=()

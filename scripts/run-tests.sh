@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test: a Release build with warnings as
-# errors, the same under AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzers.
+# errors, the same under AddressSanitizer + UndefinedBehaviorSanitizer, the web version in
+# headless chromium, and the fuzzers.
 #   FUZZ_SECONDS (default 60) sets how long each fuzzer runs; 0 skips fuzzing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,6 +20,9 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_WERROR
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs" --timeout 1200
+
+echo "== Web version (WebAssembly) in headless chromium"
+JOBS="$jobs" "$root/scripts/test-web.sh"
 
 if [ "$fuzz_seconds" -gt 0 ] && [ -x tests/fuzz/run_fuzzers.sh ]; then
   echo "== Fuzzers, ${fuzz_seconds} s each"
