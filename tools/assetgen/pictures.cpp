@@ -32,7 +32,7 @@ Canvas Paint(const std::string& n, const FontSet& f) {
   if (n == "field3") return PaintField(3);
   if (n == "space") return PaintSpaceFloor();
   if (n == "sky") return PaintSky();
-  if (n == "imgdist") return PaintRotoTile(f);
+  if (n == "imgdist") return PaintRotoTile();
   if (n == "sphere") return PaintEnvironment(1);
   if (n == "sphere2") return PaintEnvironment(2);
   if (n == "pim1" || n == "pim2") return PaintCorner(0, n[3] - '1');

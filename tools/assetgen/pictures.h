@@ -34,7 +34,7 @@ Canvas PaintTextPage(const FontSet& f, int index);   // 1..5: txt, txt2, txt3, t
 Canvas PaintField(int index);                        // 1, 2, 3
 Canvas PaintSpaceFloor();
 Canvas PaintSky();
-Canvas PaintRotoTile(const FontSet& f);
+Canvas PaintRotoTile();
 Canvas PaintEnvironment(int variant);                // 1: sphere (chrome), 2: sphere2 (gold)
 Canvas PaintFlare();
 Canvas PaintFace(int variant);                       // 1, 2

@@ -30,49 +30,36 @@ Canvas PaintField(int index) {
       float grain = TileFbm(fx, fy, 32, 8, 4, 11u + uint32_t(index)) - 0.5f;
       Rgb col;
       if (index == 2) {
-        // Floor: bevelled panels of 16 texels, one in five a glowing light plate. The mapper
-        // magnifies the rows (sideways) strongly and centres the view on row 0, so the
-        // panels are small and row 0 runs through a panel's middle.
-        int sx = x, sy = (y + 8) & 255;
-        int tx = sx / 16, ty = sy / 16;
-        float lx = float(sx % 16), ly = float(sy % 16);
-        float edge = std::min(std::min(lx, ly), std::min(15 - lx, 15 - ly));
-        bool light = Hash(uint32_t(tx), uint32_t(ty), 5u) % 5 == 0;
-        float g = 0.16f + 0.05f * grain, b = 0.46f + 0.1f * grain;
-        if (edge < 1.0f) {
-          g = 0.03f;
-          b = 0.10f;  // groove
-        } else if (edge < 2.0f) {
-          bool lit = lx < ly ? lx < 15 - ly : ly < 15 - lx;  // top and left bevels catch the light
-          g += lit ? 0.16f : -0.08f;
-          b += lit ? 0.28f : -0.2f;
-        } else if (light) {
-          float glow = Smooth(2.0f, 5.0f, edge);
-          g = g + (0.8f - g) * glow;
-          b = b + (1.0f - b) * glow;
-        } else if (edge >= 4.0f && edge < 5.0f) {
-          g += 0.08f;
-          b += 0.12f;  // inner rim
+        // Floor: soft-edged plates of 32 x 32 texels with glowing seams, one in four a light
+        // plate. Scene 1 flies over it at 5 texels a tick, a plate every 6 frames, so the eye
+        // follows the flow; features of a few texels would alias near the viewer (where a
+        // texel spans several rows) into a pattern that seems to stand or run backwards.
+        // Row 0, the view's centre, runs through a plate's middle.
+        float du = GridDistance(fx, 32.0f), dv = GridDistance(fy + 16.0f, 32.0f);
+        float d = std::min(du, dv);
+        float seam = std::exp(-d * d / 6.0f);
+        float inner = (0.5f - 0.5f * std::cos(fx / 16.0f * kPi)) * (0.5f - 0.5f * std::cos((fy + 16.0f) / 16.0f * kPi));
+        bool light = Hash(uint32_t(x / 32), uint32_t((y + 16) / 32 & 7), 5u) % 4 == 0;
+        float g = 0.08f + 0.05f * grain + 0.14f * inner, b = 0.26f + 0.08f * grain + 0.26f * inner;
+        if (light) {
+          g += 0.55f * inner * inner;
+          b += 0.45f * inner * inner;
         }
+        g += 0.35f * seam;
+        b += 0.50f * seam;
         col = GB(g, b);
       } else if (index == 1) {
-        // Ceiling: light tubes along the flight direction every 16 rows (one overhead on
-        // row 0), broken every 64 texels so that the flight shows, over dark ribbed panels.
-        float across = GridDistance(fy - 0.5f, 16.0f);  // 0 on a tube's axis
-        float tube = Smooth(2.2f, 0.4f, across);
-        bool gap = (x % 64) < 6;
-        float g = 0.05f + 0.05f * grain, b = 0.14f + 0.08f * grain;
-        float rib = 0.5f + 0.5f * std::cos(fx / 8.0f * kPi);
-        g += 0.06f * rib;
-        b += 0.08f * rib;
-        if (!gap) {
-          g += 0.85f * tube;
-          b += 0.45f * tube;
-        } else if (across < 2.5f) {
-          g = 0.02f;
-          b = 0.06f;  // socket between tubes
-        }
-        if (across > 6.5f && across < 7.5f) g *= 0.5f, b *= 0.5f;  // panel seams
+        // Ceiling: coffers of 32 x 32 texels with a broad light panel in each, soft at every
+        // edge, over a dark ground: shapes large enough to read as flow overhead.
+        float du = GridDistance(fx, 32.0f), dv = GridDistance(fy + 16.0f, 32.0f);
+        float d = std::min(du, dv);
+        float beam = std::exp(-d * d / 8.0f);
+        float px = std::fabs(std::fmod(fx, 32.0f) - 16.0f), py = std::fabs(std::fmod(fy + 16.0f, 32.0f) - 16.0f);
+        float panel = Smooth(12.0f, 7.0f, px) * Smooth(9.0f, 4.0f, py);
+        bool warm = Hash(uint32_t(x / 32), uint32_t((y + 16) / 32 & 7), 7u) % 3 == 0;
+        float g = 0.03f + 0.03f * grain + 0.12f * beam, b = 0.08f + 0.05f * grain + 0.2f * beam;
+        g += (warm ? 0.75f : 0.40f) * panel;
+        b += (warm ? 0.30f : 0.60f) * panel;
         col = GB(g, b);
       } else {
         // Tunnel: ribbed segments of 64 texels along the tunnel, rivets, signal lamps.
@@ -161,45 +148,26 @@ Canvas PaintSky() {
   return c;
 }
 
-Canvas PaintRotoTile(const FontSet& f) {
-  // A mosaic: Truchet quarter circles on a 32-texel grid in sunset colours, crossed by a
-  // band with the title. Tiles seamlessly, so the rotozoom can shrink it into a carpet.
+Canvas PaintRotoTile() {
+  // Big shapes and smooth gradients only: a glowing disc in rings over a slow plasma, all
+  // built from features 30 texels and wider. Scene 7 shrinks this tile up to 255 times and
+  // samples single texels: detail finer than the sampling step turns to noise, while these
+  // few low frequencies alias into clean moire of rings and waves at every zoom.
   Canvas c(256, 256);
+  const float w = 2 * kPi / 256.0f;
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
-      int tx = x / 32, ty = y / 32;
-      float lx = float(x % 32) + 0.5f, ly = float(y % 32) + 0.5f;
-      if (Hash(uint32_t(tx), uint32_t(ty), 51u) & 1) lx = 32 - lx;
-      float d1 = std::hypot(lx, ly), d2 = std::hypot(32 - lx, 32 - ly);
-      float ring = std::min(std::fabs(d1 - 16), std::fabs(d2 - 16));
-      float line = Smooth(5.0f, 3.5f, ring);
-      float inner = Smooth(2.2f, 1.0f, ring);
-      float hue = (float(x) + float(y)) / 256.0f;  // one period per tile in both directions
-      Rgb bg = Lerp(Hex(0x2a0838), Hex(0x08204a), 0.5f + 0.5f * std::sin(hue * 2 * kPi));
-      Rgb fg = Lerp(Hex(0xff7a30), Hex(0xffd040), 0.5f + 0.5f * std::sin(hue * 2 * kPi + 1.5f));
-      Rgb col = Lerp(bg, fg, line);
-      col = Lerp(col, Hex(0xfff4d0), inner);
-      float grout = std::min(GridDistance(float(x) + 0.5f, 32), GridDistance(float(y) + 0.5f, 32));
-      col = col * (0.75f + 0.25f * Smooth(0.0f, 1.5f, grout));
+      float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+      float dx = GridDistance(fx - 128.0f, 256.0f), dy = GridDistance(fy - 128.0f, 256.0f);
+      float r = std::sqrt(dx * dx + dy * dy);
+      float disc = std::exp(-r * r / (2.0f * 30.0f * 30.0f));
+      float rings = (0.5f + 0.5f * std::cos(r / 40.0f * 2 * kPi)) * std::exp(-r * r / (2.0f * 100.0f * 100.0f));
+      float plasma = 0.5f + 0.25f * (std::cos(w * (fx + 2.0f * fy)) + std::sin(w * (2.0f * fx - fy) + 1.0f));
+      float t = Clamp01(0.3f * plasma + 0.6f * rings + 0.5f * disc);
+      Rgb col = Lerp(Hex(0x100420), Hex(0x8a1a6a), Smooth(0.0f, 0.35f, t));
+      col = Lerp(col, Hex(0xff7a30), Smooth(0.3f, 0.65f, t));
+      col = Lerp(col, Hex(0xfff0b0), Smooth(0.65f, 0.95f, t));
       c.At(x, y) = col;
     }
-  // the band: rows 112..143, dark, with the title in light letters
-  Mask text = CropMask(f.sansBold.Render("TESSARIN", 26, 4), 0);
-  int ox = (256 - text.width) / 2, oy = 128 - text.height / 2;
-  for (int y = 110; y < 146; ++y) {
-    float edge = std::min(float(y - 110), float(145 - y));
-    for (int x = 0; x < 256; ++x) {
-      Rgb& p = c.At(x, y);
-      if (edge < 1.5f) {
-        p = Hex(0xfff0c0);
-      } else {
-        p = Lerp(Hex(0x140a24), Hex(0x301040), 0.5f + 0.5f * std::sin(float(x) / 256.0f * 2 * kPi));
-        float a = text.Get(x - ox, y - oy);
-        float shadow = text.Get(x - ox - 2, y - oy - 2);
-        p = Lerp(p, Hex(0x000000), shadow * 0.8f);
-        p = Lerp(p, Lerp(Hex(0xffe080), Hex(0xff8040), float(y - oy) / float(text.height)), a);
-      }
-    }
-  }
   return c;
 }
