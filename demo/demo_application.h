@@ -15,7 +15,6 @@
 #include <string>
 
 #include "demo/music_position.h"
-#include "demo/scene.h"
 #include "demo/scene_factory.h"
 #include "framework/application.h"
 #include "framework/config_dialog.h"
@@ -23,6 +22,7 @@
 #include "framework/frame_surface.h"
 #include "framework/music_player.h"
 #include "raster/raster_target.h"
+#include "scenes/scene.h"
 
 class DemoConfigDialog final : public ConfigDialog {
  public:

@@ -1,12 +1,12 @@
 // SceneFactory: creates the scene of a number (0..7) and destroys it again through its
-// concrete type; scenes have no virtual destructor, so the number picks the type.
+// concrete type, by the scene table (scenes/scene_table.h).
 //
 // Create returns null when the scene's memory cannot be obtained or the number has no
 // scene. Tests derive from it to stand in their own scenes or to make a creation fail.
 #pragma once
 
-#include "demo/scene.h"
 #include "framework/frame_surface.h"
+#include "scenes/scene.h"
 
 class SceneFactory {
  public:

@@ -74,6 +74,16 @@ Matrix4 RotationZ(float angle) {
   return m;
 }
 
+float AngleBetween(Vec3 a, Vec3 b) {
+  const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
+  const float lengths = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) *
+                        std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+  float cosine = dot / (lengths > 0.001f ? lengths : 0.001f);
+  if (cosine < -1.0f) cosine = -1.0f;
+  if (cosine > 1.0f) cosine = 1.0f;
+  return std::acos(cosine);
+}
+
 void ComputeFaceNormals(const Vec3* vertices, Vec3* faceNormals, const Face* faces, int faceCount) {
   for (int f = 0; f < faceCount; ++f) {
     const Vec3& p = vertices[faces[f].i0];

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/scene.h"
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
 #include "scenes/radial_blur.h"
+#include "scenes/scene.h"
 
 class FaceBurstScene final : public Scene {
  public:

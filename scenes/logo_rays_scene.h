@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/scene.h"
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
 #include "scenes/radial_blur.h"
+#include "scenes/scene.h"
 
 class LogoRaysScene final : public Scene {
  public:

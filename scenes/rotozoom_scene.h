@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/scene.h"
 #include "framework/bitmap.h"
 #include "framework/frame_format.h"
 #include "framework/frame_surface.h"
+#include "scenes/scene.h"
 
 class RotozoomScene final : public Scene {
  public:

@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/scene.h"
+#include "blockgrid/block_grid.h"
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
-#include "isosurface/block_grid.h"
 #include "raster/raster_target.h"
+#include "scenes/scene.h"
 
 class SwayingPlaneScene final : public Scene {
  public:

@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/scene.h"
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
 #include "raster/raster_target.h"
+#include "scenes/scene.h"
 
 class TitleScene final : public Scene {
  public:

@@ -23,15 +23,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/scene.h"
+#include "blockgrid/block_grid.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh.h"
 #include "engine3d/morph_mesh.h"
 #include "engine3d/triangle_renderer.h"
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
-#include "isosurface/block_grid.h"
 #include "raster/raster_target.h"
+#include "scenes/scene.h"
 
 class TunnelScene final : public Scene {
  public:

@@ -184,4 +184,24 @@ TEST_F(Math3dTest, VertexNormalIsTheMeanOfItsFaces) {
   EXPECT_TRUE(std::isfinite(normals[5].x));
 }
 
+TEST_F(Math3dTest, AngleBetween) {
+  struct Case {
+    Vec3 a, b;
+    float expected;
+  } cases[] = {
+      {{0, 0, 2}, {0, 0, 3}, 0.0f},
+      {{1, 1, 1}, {1, 1, 1}, 0.0f},  // |a| |b| rounds below a . b: the clamp keeps acos defined
+      {{1, 2, 2}, {-2, -4, -4}, 3.14159265f},
+      {{0, 0, 0}, {1, 2, 3}, 1.57079633f},
+      {{3, 0, 0}, {0, 0, 0}, 1.57079633f},
+      {{1, 0, 0}, {0, 5, 0}, 1.57079633f},
+      {{0.01f, 0, 0}, {0.01f, 0, 0}, 1.47062891f},  // |a| |b| = 1e-4 is raised to 0.001: acos(0.1)
+  };
+  for (const Case& k : cases) {
+    EXPECT_NEAR(AngleBetween(k.a, k.b), k.expected, 2e-6f)
+        << "(" << k.a.x << ", " << k.a.y << ", " << k.a.z << ") vs (" << k.b.x << ", " << k.b.y
+        << ", " << k.b.z << ")";
+  }
+}
+
 }  // namespace

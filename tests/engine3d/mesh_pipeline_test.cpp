@@ -7,7 +7,7 @@
 
 #include "engine3d/mesh.h"
 #include "engine3d/triangle_renderer.h"
-#include "tests/engine3d/mesh_file_builder.h"
+#include "tests/support/mesh_file_builder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "tests/engine3d/mesh_file_builder.h"
+#include "tests/support/mesh_file_builder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/bitmap.h"
-#include "tests/framework_core/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 namespace {
 

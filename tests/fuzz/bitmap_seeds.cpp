@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/framework_core/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine3d/mesh_file_builder.h"
+#include "tests/support/mesh_file_builder.h"
 
 int main(int argc, char** argv) {
   using namespace meshfile;

@@ -1,6 +1,6 @@
 // Block grid: tracer values at chosen corners, the shared block walk, the skip and write rules
 // of each fill, the shade colour and the blends.
-#include "isosurface/block_grid.h"
+#include "blockgrid/block_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -54,26 +54,6 @@ Matrix4 Rows(Vec3 x, Vec3 y, Vec3 z) {
   m.m[4] = y.x, m.m[5] = y.y, m.m[6] = y.z;
   m.m[8] = z.x, m.m[9] = z.y, m.m[10] = z.z;
   return m;
-}
-
-TEST_F(BlockGridTest, AngleBetween) {
-  struct Case {
-    Vec3 a, b;
-    float expected;
-  } cases[] = {
-      {{0, 0, 2}, {0, 0, 3}, 0.0f},
-      {{1, 1, 1}, {1, 1, 1}, 0.0f},  // |a| |b| rounds below a . b: the clamp keeps acos defined
-      {{1, 2, 2}, {-2, -4, -4}, 3.14159265f},
-      {{0, 0, 0}, {1, 2, 3}, 1.57079633f},
-      {{3, 0, 0}, {0, 0, 0}, 1.57079633f},
-      {{1, 0, 0}, {0, 5, 0}, 1.57079633f},
-      {{0.01f, 0, 0}, {0.01f, 0, 0}, 1.47062891f},  // |a| |b| = 1e-4 is raised to 0.001: acos(0.1)
-  };
-  for (const Case& k : cases) {
-    EXPECT_NEAR(BlockGrid::AngleBetween(k.a, k.b), k.expected, 2e-6f)
-        << "(" << k.a.x << ", " << k.a.y << ", " << k.a.z << ") vs (" << k.b.x << ", " << k.b.y
-        << ", " << k.b.z << ")";
-  }
 }
 
 TEST_F(BlockGridTest, TracePlaneHorizonRowConvertsToIndefinite) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "blockgrid/block_grid.h"
 #include "engine3d/camera.h"
 #include "engine3d/math3d.h"
 #include "framework/frame_format.h"
 #include "framework/png_image.h"
-#include "isosurface/block_grid.h"
 
 namespace {
 

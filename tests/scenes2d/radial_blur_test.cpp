@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/scenes2d/scene_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace {
 

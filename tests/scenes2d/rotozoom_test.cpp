@@ -10,7 +10,7 @@
 #include "framework/frame_surface.h"
 #include "framework/numeric.h"
 #include "scenes/rotozoom_scene.h"
-#include "tests/scenes2d/scene_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace {
 

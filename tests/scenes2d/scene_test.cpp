@@ -14,7 +14,7 @@
 #include "scenes/radial_blur.h"
 #include "scenes/rotozoom_scene.h"
 #include "scenes/title_scene.h"
-#include "tests/scenes2d/scene_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 namespace {
 

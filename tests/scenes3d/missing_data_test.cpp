@@ -12,7 +12,7 @@
 #include "scenes/object_flight_scene.h"
 #include "scenes/swaying_plane_scene.h"
 #include "scenes/tunnel_scene.h"
-#include "tests/scenes3d/scene3d_fixture.h"
+#include "tests/support/scene3d_fixture.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "blockgrid/block_grid.h"
 #include "engine3d/math3d.h"
 #include "framework/frame_surface.h"
-#include "isosurface/block_grid.h"
 #include "raster/random.h"
 #include "scenes/object_flight_scene.h"
-#include "tests/scenes3d/scene3d_fixture.h"
+#include "tests/support/scene3d_fixture.h"
 
 namespace {
 

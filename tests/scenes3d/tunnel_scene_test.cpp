@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "blockgrid/block_grid.h"
 #include "engine3d/math3d.h"
 #include "framework/frame_surface.h"
-#include "isosurface/block_grid.h"
 #include "raster/blend.h"
 #include "raster/random.h"
 #include "scenes/tunnel_scene.h"
-#include "tests/engine3d/mesh_file_builder.h"
-#include "tests/scenes3d/scene3d_fixture.h"
+#include "tests/support/mesh_file_builder.h"
+#include "tests/support/scene3d_fixture.h"
 
 namespace {
 

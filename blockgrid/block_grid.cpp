@@ -1,5 +1,5 @@
 // Block grid: ray-cast sky dome and floor plane through the camera, and their block fills.
-#include "isosurface/block_grid.h"
+#include "blockgrid/block_grid.h"
 
 #include <cmath>
 #include <cstring>
@@ -58,16 +58,6 @@ BlockGrid::BlockGrid() {
   std::memset(v, 0, sizeof(v));
   std::memset(w, 0, sizeof(w));
   std::memset(flag, 0, sizeof(flag));
-}
-
-float BlockGrid::AngleBetween(Vec3 a, Vec3 b) {
-  const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
-  const float lengths = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) *
-                        std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
-  float cosine = dot / (lengths > 0.001f ? lengths : 0.001f);
-  if (cosine < -1.0f) cosine = -1.0f;
-  if (cosine > 1.0f) cosine = 1.0f;
-  return std::acos(cosine);
 }
 
 int BlockGrid::TraceFloor(Camera camera) {

@@ -1,5 +1,5 @@
 // MetaballScene: views and shakes by row, timeline, text overlay, missing data, noise bursts.
-#include "isosurface/metaball_scene.h"
+#include "scenes/metaball_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "raster/random.h"
-#include "tests/framework_core/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 namespace {
 

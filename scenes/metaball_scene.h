@@ -15,15 +15,15 @@
 
 #include <cstdint>
 
-#include "demo/scene.h"
+#include "blockgrid/block_grid.h"
 #include "engine3d/camera.h"
 #include "engine3d/triangle_renderer.h"
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
-#include "isosurface/block_grid.h"
 #include "isosurface/bump_sphere.h"
 #include "isosurface/metaball_surface.h"
 #include "raster/raster_target.h"
+#include "scenes/scene.h"
 
 class MetaballScene final : public Scene {
  public:

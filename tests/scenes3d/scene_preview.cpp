@@ -9,8 +9,8 @@
 #include "framework/frame_format.h"
 #include "framework/frame_surface.h"
 #include "framework/png_image.h"
-#include "isosurface/metaball_scene.h"
 #include "raster/random.h"
+#include "scenes/metaball_scene.h"
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : ".";

@@ -13,7 +13,7 @@
 //
 // Two families of operations share the grid:
 //  - sky and floor seen through a Camera (block_grid.cpp): TraceSky/TraceFloor, DrawSky/DrawFloor;
-//  - the flight mappers (block_grid_mappers.cpp in scenes): TracePlane/DrawPlane for a floor
+//  - the flight mappers (block_grid_mappers.cpp): TracePlane/DrawPlane for a floor
 //    with a ceiling, TraceTunnel/DrawTunnel for a tunnel, where w is a shade added to the colour.
 //
 // Textures are 256 x 256 arrays of 0x00RRGGBB pixels (65536 entries); targets are 320 x 240
@@ -62,10 +62,6 @@ class BlockGrid {
   // pixels whose interpolated w is above 1000.
   int DrawFloor(const uint32_t* texture, uint32_t* target) const;
   int DrawSky(const uint32_t* texture, uint32_t* target) const;
-
-  // Angle in radians between a and b: acos(clamp(a.b / max(|a| |b|, 0.001), -1, 1)), in float.
-  // A zero vector gives pi/2.
-  static float AngleBetween(Vec3 a, Vec3 b);
 
   // --- Flight mappers (8.8 shade in w, added to green and blue, replaces red) ---
 

@@ -1,5 +1,5 @@
 // MetaballScene: scene 6, metaballs or the bump sphere by music row, in space.
-#include "isosurface/metaball_scene.h"
+#include "scenes/metaball_scene.h"
 
 #include <cstring>
 #include <new>

@@ -2,8 +2,8 @@
 // double precision and filled with a distance shade.
 #include <cmath>
 
+#include "blockgrid/block_grid.h"
 #include "framework/numeric.h"
-#include "isosurface/block_grid.h"
 #include "raster/blend.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "framework/frame_format.h"
 #include "framework/frame_surface.h"
-#include "tests/framework_core/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 // Moves the process into a fresh temporary folder with an empty "data" folder for its
 // lifetime, so scenes load exactly the files a test writes there.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/scenes2d/scene_fixture.h"
+#include "tests/support/scene_fixture.h"
 
 // Follows the demo's generator from a given state, draw by draw.
 struct RandCopy {
