@@ -61,6 +61,8 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
     if (accelerated != nullptr && !IsSoftwareGl(accelerated)) return accelerated;
     if (accelerated != nullptr) SDL_DestroyRenderer(accelerated);
   }
+  // SDL would otherwise back the software renderer's window surface with a GL texture.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
