@@ -228,8 +228,9 @@ fi
 pid=$!
 if main=$(find_window --classname '^mainWnd$' 20); then
   sleep 0.5
+  xdotool windowmove "$main" 0 0  # all of it on the screen, for the picture check
   xdotool windowsize "$main" 700 500
-  got=$(await_geometry "$main" 700x500 10) || fail "resize: the window is $got, not 700x500"
+  got=$(await_geometry "$main" 700x500+0+0 10) || fail "resize: the window is $got, not 700x500+0+0"
   sleep 1.5
   read -r wx wy <<<"$(geometry_of "$main" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\)$/\1 \2/')"
   check_picture "resize to 700x500" $((wx + 30)) $((wy + 10)) 640 480
