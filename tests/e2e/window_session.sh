@@ -165,6 +165,14 @@ wait_exit "$pid" 15
 
 # ---- The command line, the window's size and fullscreen (no window manager here) ----
 
+# Like find_window for the main window, but looks again after a moment: making an OpenGL
+# renderer replaces the first X window, and keys sent to the old one would be lost.
+find_main() {
+  find_window --classname '^mainWnd$' "$1" >/dev/null || return 1
+  sleep 0.5
+  find_window --classname '^mainWnd$' 5
+}
+
 # Prints the geometry of window $1 as "WxH+X+Y".
 geometry_of() {
   local shell
@@ -205,7 +213,7 @@ check_picture() {
 #    with ticks that never repeat; Escape exits 0.
 "$program" --window --scale 3 --frame-log "$log/frames.txt" >"$log/run5.out" 2>&1 &
 pid=$!
-if main=$(find_window --classname '^mainWnd$' 20); then
+if main=$(find_main 20); then
   got=$(await_geometry "$main" 960x720 10) || fail "--scale 3: the window is $got, not 960x720"
   sleep 1.5
   read -r wx wy <<<"$(geometry_of "$main" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\)$/\1 \2/')"
@@ -226,7 +234,7 @@ fi
 #    scale, centred (700 x 500: 640 x 480 at 30,10 inside it); Escape exits 0.
 "$program" --window >"$log/run6.out" 2>&1 &
 pid=$!
-if main=$(find_window --classname '^mainWnd$' 20); then
+if main=$(find_main 20); then
   sleep 0.5
   xdotool windowmove "$main" 0 0  # all of it on the screen, for the picture check
   xdotool windowsize "$main" 700 500
@@ -262,7 +270,7 @@ status=$?
 #    shows the frame at the largest whole scale, centred (1024 x 768: 960 x 720 at 32,24).
 "$program" --fullscreen >"$log/run8.out" 2>&1 &
 pid=$!
-if main=$(find_window --classname '^mainWnd$' 20); then
+if main=$(find_main 20); then
   got=$(await_geometry "$main" 1024x768+0+0 10) || fail "fullscreen: the window is $got, not 1024x768+0+0"
   sleep 1.5
   check_picture "fullscreen" 32 24 960 720
@@ -276,7 +284,7 @@ wait_exit "$pid" 15
 # 9. Alt+Enter switches a window to fullscreen and back to its size.
 "$program" --window --scale 2 >"$log/run9.out" 2>&1 &
 pid=$!
-if main=$(find_window --classname '^mainWnd$' 20); then
+if main=$(find_main 20); then
   await_geometry "$main" 640x480 10 >/dev/null
   press "$main" alt+Return
   got=$(await_geometry "$main" 1024x768+0+0 10) || fail "Alt+Enter: the window is $got, not fullscreen"
