@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -137,6 +138,31 @@ TEST_F(AssetPack, BlittedPicturesKeepBlackAroundTheirContent) {
   Bitmap face;
   LoadPicture(face, "face");
   for (int y = 40; y < 210; y += 7) EXPECT_NE(face.pixels[y * 320 + 160], 0u) << "face column 160, row " << y;
+}
+
+// The captions are blitted at x 70: their lettering must centre on the screen's middle
+// (column 159.5), not on the picture's. The narrow text page jumps to a new x every frame, so
+// no column of it may be lit over much of its height (a thin rule would flicker there).
+TEST_F(AssetPack, LetteringSitsWhereTheScenesShowIt) {
+  for (const char* name : {"title1", "title2", "title3"}) {
+    Bitmap b;
+    LoadPicture(b, name);
+    int lo = b.width, hi = -1;
+    for (int y = 0; y < b.height; ++y)
+      for (int x = 0; x < b.width; ++x) {
+        const uint32_t p = b.pixels[y * b.width + x];
+        if (Channel(p, 16) + Channel(p, 8) + Channel(p, 0) > 240) lo = std::min(lo, x), hi = std::max(hi, x);
+      }
+    ASSERT_GE(hi, lo) << name;
+    EXPECT_NEAR(70 + (lo + hi) / 2.0, 159.5, 4.0) << name << " lit from column " << lo << " to " << hi;
+  }
+  Bitmap page;
+  LoadPicture(page, "txt3");
+  for (int x = 0; x < page.width; ++x) {
+    int lit = 0;
+    for (int y = 0; y < page.height; ++y) lit += page.pixels[y * page.width + x] != 0;
+    EXPECT_LT(lit, page.height / 2) << "txt3 column " << x;
+  }
 }
 
 TEST_F(AssetPack, SculptureFacesTheObjectSceneCamera) {

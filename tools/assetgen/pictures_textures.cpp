@@ -109,12 +109,12 @@ Canvas PaintSpaceFloor() {
       Rgb base = Lerp(Hex(0x1a0c3c), Hex(0x2c1458), cloud);
       float bands = 0.25f * (2.0f + std::cos(fx / 16.0f * kPi) + std::cos(fy / 16.0f * kPi));
       float major = std::min(GridDistance(fx, 128), GridDistance(fy, 128));
-      float majorGlow = std::exp(-major * major / 12.0f);
-      float majorHalo = std::exp(-major * major / 160.0f);
+      float majorGlow = std::exp(-major * major / 18.0f);
+      float majorHalo = std::exp(-major * major / 200.0f);
       float nx = GridDistance(fx, 128), ny = GridDistance(fy, 128);
       float node = std::exp(-(nx * nx + ny * ny) / 80.0f);
-      Rgb col = base + Hex(0x301860) * (0.3f * bands * bands) + Hex(0xc040ff) * (0.45f * majorGlow) +
-                Hex(0x6020a0) * (0.4f * majorHalo) + Hex(0xffe0ff) * (0.5f * node);
+      Rgb col = base + Hex(0x301860) * (0.25f * bands * bands) + Hex(0xc040ff) * (0.36f * majorGlow) +
+                Hex(0x6020a0) * (0.4f * majorHalo) + Hex(0xffe0ff) * (0.4f * node);
       c.At(x, y) = col;
     }
   return c;

@@ -47,7 +47,7 @@ enum : int {
   kChImpact,
   kChTom,
   kChRiser,
-  kChLead2,    // the lead's octave double in the climax
+  kChLead2,    // the lead's octave double in the climax; the pluck hook elsewhere
   kChShaker,   // sixteenth hats on the other side
   kChArpEcho,  // the plucks again, quieter and later, on the other side
   kChTempo,    // tempo changes only
@@ -521,6 +521,21 @@ void DoubledLead(PatternWriter& w, const Melody& melody, int volume, int transpo
   Voice(w, kChLead2, melody, volume * 3 / 4, transpose - 12, 0, from, to);
 }
 
+// A syncopated pluck hook over the chord tones, two octaves up, where no lead plays.
+void Hook(PatternWriter& w, const Harmony& h, int volume, int from = 0, int to = kRows) {
+  static const int kRowsInBar[] = {0, 3, 6, 10, 12, 14};
+  static const int kTone[] = {0, 2, 1, 2, 0, 1};
+  for (int bar = 0; bar < 4; ++bar) {
+    for (int i = 0; i < 6; ++i) {
+      const int row = bar * 16 + kRowsInBar[i];
+      if (row < from || row >= to) continue;
+      const Chord& chord = ChordAt(h, row);
+      const int note = chord.pad[kTone[i]] + (i == 2 && bar % 2 ? 24 : 12);
+      w.Hit(row, kChLead2, note, kInPluck, i == 0 ? volume : volume - 6, i % 2 ? 0xB8 : 0x98);
+    }
+  }
+}
+
 // Key-off of every tonal channel at `row`.
 void Silence(PatternWriter& w, int row) {
   for (int ch : {kChBass, kChPad0, kChPad1, kChPad2, kChLead, kChEcho, kChArp, kChLead2, kChArpEcho}) {
@@ -562,6 +577,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Bass(w, kGroove, BassLine::kPump, 48);
       Pads(w, kGroove, 20);
       Arp(w, kGroove, 14, 2);
+      Hook(w, kGroove, 16, 32);
       break;
     case 4:  // a darker turn (Dm E), chip arpeggios
       w.Hit(0, kChCrash, kC4, kInCrash, 30);
@@ -569,6 +585,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Bass(w, kGroove2, BassLine::kSync, 48);
       Pads(w, kGroove2, 20, PadStyle::kBreathe);
       Arp(w, kGroove2, 16, 4, ArpStyle::kChip);
+      Hook(w, kGroove2, 18);
       for (int row = 2; row < kRows; row += 4) w.Hit(row, kChShaker, kC4, kInClosedHat, 12);
       break;
     case 5:  // fill into the cut at row 56, then the breakdown's first chord at 100 BPM
@@ -576,6 +593,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Bass(w, kGroove, BassLine::kPump, 48, 0, 56);
       Pads(w, kGroove, 20, PadStyle::kHold, 0, 56);
       Arp(w, kGroove, 18, 2, ArpStyle::kRun, 0, 48);
+      Hook(w, kGroove, 18, 0, 48);
       SnareRoll(w, 48, 56, 24, 50);
       Toms(w, {52, 53, 54, 55}, 40);
       Tempo(w, 56, 100);  // the title fades in from white over 64 ticks before 6:00
@@ -660,6 +678,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Bass(w, kThemeB, BassLine::kPump, 48);
       Pads(w, kThemeB, 20, PadStyle::kSwell);
       Arp(w, kThemeB, 20, 2);
+      Hook(w, kThemeB, 16, 16);
       break;
     case 13:
       Drums(w, Beat::kFull, 0, 56);
@@ -667,6 +686,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Bass(w, kThemeB2, BassLine::kSync, 48);
       Pads(w, kThemeB2, 20);
       Arp(w, kThemeB2, 18, 4, ArpStyle::kChip);
+      Hook(w, kThemeB2, 18, 0, 56);
       for (int row = 1; row < 56; row += 2) w.Hit(row, kChShaker, kC4, kInClosedHat, 10);
       break;
     case 14:  // the flash at row 0; second theme
@@ -806,9 +826,9 @@ void ComposePosition(int position, PatternWriter& w) {
       }
       w.Hit(56, kChRiser, Nt(C, 6), kInRiser, 38);
       break;
-    case 26:  // outro; the climax's octave double stops
+    case 26:  // outro; the hook takes over the climax's octave double
       Accent(w, 0, 48);
-      w.KeyOff(0, kChLead2);
+      Hook(w, kOutro, 14);
       Drums(w, Beat::kOutro);
       Bass(w, kOutro, BassLine::kPump, 44);
       Pads(w, kOutro, 22, PadStyle::kBreathe);
