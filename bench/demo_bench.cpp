@@ -76,7 +76,7 @@ struct SceneCost {
 
 struct Profile {
   bool done = false;
-  SceneCost scenes[8];
+  SceneCost scenes[kSceneCount];
   int frames = 0;
   double wall = 0;       // the whole run, audio included
   double drawing = 0;    // the frames alone, without the audio
@@ -106,9 +106,9 @@ Profile& TheProfile() {
     const int after = demo.CurrentScene();
     profile.worstFrame = std::max(profile.worstFrame, cost);
     profile.drawing += cost;
-    if (after != scene && after < 8) {
+    if (after != scene && after != kNoScene) {
       profile.scenes[after].switchFrame = cost;
-    } else if (scene < 8) {
+    } else if (scene != kNoScene) {
       SceneCost& s = profile.scenes[scene];
       ++s.frames;
       s.total += cost;
@@ -205,7 +205,7 @@ void PrintSummary() {
   std::printf("Baseline (blend of two frames into a third): %.1f us\n", p.baseline * 1e6);
   std::printf("scene  frames   mean ms  worst ms  mean/base  worst/base  switch frame ms\n");
   bool ok = fps / kFps >= 30 && p.worstFrame * 1e3 <= kFrameBudgetMs;
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < kSceneCount; ++k) {
     const SceneCost& s = p.scenes[k];
     const double mean = s.frames ? s.total / s.frames : 0;
     std::printf("  %d    %6d  %8.3f  %8.3f  %9.1f  %10.1f  %15.3f\n", k, s.frames, mean * 1e3,

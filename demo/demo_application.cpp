@@ -58,12 +58,12 @@ void DemoApplication::Start() {
     if (music.Load(songPath.c_str())) music.Play();
   }
   currentScene = &idleScene;
-  sceneIndex = 0;
-  transitionWord = 64;
-  transitionRamp = 64;
-  transitionFamily = 64;
+  sceneIndex = kLogoRaysScene;
+  transitionWord = kTransitionIdle;
+  transitionRamp = kNoRamp;
+  transitionFamily = kNoRamp;
   level = 0;
-  currentIndex = 8;
+  currentIndex = kNoScene;
   memset(previousFrame, 0, sizeof previousFrame);
   startTime_ = std::chrono::steady_clock::now();
 }
@@ -71,7 +71,7 @@ void DemoApplication::Start() {
 void DemoApplication::Frame() {
   ticks = FrameClock::Ticks();
   surface.BeginFrame();
-  if (sceneIndex == 8) {
+  if (sceneIndex == kEndOfDemo) {
     running = 0;  // the last scene ended in the previous frame: no Proc in this one
   } else if (!SceneStep()) {
     showMessage(window, "Scene Proc Error.");
@@ -90,7 +90,7 @@ void DemoApplication::LogFrame() {
 }
 
 void DemoApplication::Finish() {
-  if (currentIndex < 8 && scenes[currentIndex]) {
+  if (currentIndex != kNoScene && scenes[currentIndex]) {
     factory->Destroy(currentIndex, scenes[currentIndex]);
     scenes[currentIndex] = nullptr;
   }
@@ -106,15 +106,15 @@ int DemoApplication::SceneStep() {
   frameRow_ = row;
   float seconds = static_cast<float>(position.TimeMs() * 0.001);
   currentScene->Proc(row, order, seconds, ticks, &sceneIndex, &transitionWord);
-  if (sceneIndex == currentIndex || sceneIndex == 8) return 1;
+  if (sceneIndex == currentIndex || sceneIndex == kEndOfDemo) return 1;
 
   // Scene switch. The old scene goes first, so only one scene object exists at a time.
-  if (currentIndex < 8 && scenes[currentIndex]) {
+  if (currentIndex != kNoScene && scenes[currentIndex]) {
     factory->Destroy(currentIndex, scenes[currentIndex]);
     scenes[currentIndex] = nullptr;
   }
   currentScene = &idleScene;  // no dangling pointer when the creation below fails
-  Scene* scene = sceneIndex < 8 ? factory->Create(sceneIndex, surface) : nullptr;
+  Scene* scene = sceneIndex < kSceneCount ? factory->Create(sceneIndex, surface) : nullptr;
   if (!scene) return 0;
   scenes[sceneIndex] = scene;
   currentScene = scene;

@@ -1,7 +1,7 @@
 // DemoApplication: the program's application object. It owns the display, the music and
 // the scenes and runs the frame loop on the demo thread: each frame the running scene
 // draws and decides, from the music position and the frame clock, when the next scene
-// begins (by writing its number; 8 ends the demo) and which transition to run.
+// begins (by writing its number; kEndOfDemo ends the demo) and which transition to run.
 //
 // Run is Start, then Frame while `running` is nonzero, then Finish; a headless caller
 // (tests, the capture tool) makes the same calls itself. For such runs the surface stays
@@ -23,6 +23,9 @@
 #include "framework/music_player.h"
 #include "raster/raster_target.h"
 #include "scenes/scene.h"
+
+// transitionRamp and transitionFamily while no ramp runs.
+constexpr int kNoRamp = 64;
 
 class DemoConfigDialog final : public ConfigDialog {
  public:
@@ -57,20 +60,20 @@ class DemoApplication final : public Application {
 
   DemoConfigDialog configDialog;
   FrameSurface surface;
-  uint8_t sceneIndex = 0;    // the scene that is to run; scenes write it
-  uint8_t currentIndex = 8;  // the scene whose object exists; 8: none
+  uint8_t sceneIndex = kLogoRaysScene;  // the scene that is to run; scenes write it
+  uint8_t currentIndex = kNoScene;      // the scene whose object exists
   int16_t level = 0;         // transition level 0..255
   int16_t transitionStart = 0;  // low 16 bits of ticks when the running ramp began
-  int transitionWord = 64;      // filter kind | trigger | hold; 64 is idle
-  int transitionRamp = 64;      // 0x101, 0x202, 0x404, 0x808, or 64 for none
-  int transitionFamily = 64;    // trigger bits of the running ramp, or 64
+  int transitionWord = kTransitionIdle;  // scenes/transition_word.h
+  int transitionRamp = kNoRamp;    // the trigger repeated in the low nibble (0x101 ... 0x808)
+  int transitionFamily = kNoRamp;  // trigger bits of the running ramp
   int ticks = 0;                // frame clock of the current frame
   uint32_t previousFrame[kFramePixels] = {};  // the frame as drawn at the last switch
   RasterTarget transitionTarget;
   MusicPlayer music;
   Scene* currentScene;
   Scene idleScene;  // stands in before the first scene exists
-  Scene* scenes[8] = {};
+  Scene* scenes[kSceneCount] = {};
 
   // Seams. musicSource: null plays and reads `music`; otherwise Start leaves `music` alone
   // and the position comes from there. factory: makes and destroys the scenes.

@@ -1,5 +1,5 @@
 // TransitionStep: fades, cross-fades, flashes and noise between scenes, steered by the
-// transition word the scenes write (kind in bits 0-7, trigger in 8-11, hold flag 0x1000).
+// transition word the scenes write (scenes/transition_word.h).
 #include "demo/demo_application.h"
 
 namespace {
@@ -14,12 +14,13 @@ int16_t Low16(int v) {
 }  // namespace
 
 void DemoApplication::TransitionStep() {
-  if (transitionWord == 64) return;
+  if (transitionWord == kTransitionIdle) return;
 
   // A single trigger bit starts its ramp at this frame's ticks; the ramp code repeats the
   // trigger in the low nibble (0x100 -> 0x101, ..., 0x800 -> 0x808).
-  int trigger = transitionWord & 0xF00;
-  if (trigger == 0x100 || trigger == 0x200 || trigger == 0x400 || trigger == 0x800) {
+  const int trigger = RampOf(transitionWord);
+  if (trigger == kRampUp || trigger == kRampDown || trigger == kRampUpFast ||
+      trigger == kRampDownFast) {
     transitionStart = Low16(ticks);
     transitionRamp = trigger | (trigger >> 8);
     transitionFamily = trigger;
@@ -28,10 +29,10 @@ void DemoApplication::TransitionStep() {
 
   int elapsed = Low16(ticks) - transitionStart;
   switch (transitionRamp & 0xF) {
-    case 1: level = Low16(4 * elapsed); break;
-    case 2: level = Low16(256 - 4 * elapsed); break;
-    case 4: level = Low16(8 * elapsed); break;
-    case 8: level = Low16(256 - 8 * elapsed); break;
+    case kRampUp >> 8: level = Low16(4 * elapsed); break;
+    case kRampDown >> 8: level = Low16(256 - 4 * elapsed); break;
+    case kRampUpFast >> 8: level = Low16(8 * elapsed); break;
+    case kRampDownFast >> 8: level = Low16(256 - 8 * elapsed); break;
     default: break;  // no ramp: the level stays
   }
   if (level >= 255) level = 255;
@@ -40,12 +41,12 @@ void DemoApplication::TransitionStep() {
   transitionTarget.target = surface.Pixels();
   transitionTarget.second = previousFrame;
   transitionTarget.source = nullptr;
-  transitionTarget.Filter(level & 0xFF, transitionWord & 0xFF);
+  transitionTarget.Filter(level & 0xFF, FilterOf(transitionWord));
 
-  // Without the hold flag the word applies to this frame only.
-  if ((transitionWord & 0xF000) != 0x1000) {
-    transitionFamily = 64;
-    transitionWord = 64;
+  // Without the hold the word applies to this frame only.
+  if (!IsHeld(transitionWord)) {
+    transitionFamily = kNoRamp;
+    transitionWord = kTransitionIdle;
   }
-  if (((transitionFamily ^ transitionRamp) & 0xF00) != 0) transitionRamp = 64;
+  if (((transitionFamily ^ transitionRamp) & kRampField) != 0) transitionRamp = kNoRamp;
 }

@@ -18,10 +18,10 @@ int FaceBurstScene::Proc(int row, int order, float /*seconds*/, int /*ticks*/,
   // it run.
   if (order >= 17) {
     if (row <= 57) {
-      *transitionWord = 0x1801;
+      *transitionWord = FastFadeTo(kWhite);
     } else if (row >= 63) {
-      *transitionWord = 0x1101;
-      *sceneIndex = 6;
+      *transitionWord = FadeFrom(kWhite);
+      *sceneIndex = kMetaballScene;
     }
   }
   return 1;

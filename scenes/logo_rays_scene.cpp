@@ -25,12 +25,12 @@ int LogoRaysScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_
   // Timeline. Rows 0 and 1 restart the fade from black on every frame, so the screen
   // stays black until row 2.
   if (order == 0 && (row == 0 || row == 1)) {
-    *transitionWord = 0x1102;
+    *transitionWord = FadeFrom(kBlack);
   } else if (order == 0 && row == 13) {
-    *transitionWord ^= 0x1000;
+    *transitionWord = ReleaseHold(*transitionWord);
   } else if (order == 2) {
-    *transitionWord = 0x1210;
-    *sceneIndex = 1;
+    *transitionWord = CrossFadeFromPrevious();
+    *sceneIndex = kSwayingPlaneScene;
   }
   return 1;
 }

@@ -102,10 +102,11 @@ int MetaballScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_
 
   // Timeline.
   if (order == 18 && row == 8) {
-    *transitionWord ^= 0x1000;  // every frame of the row; the first ends scene 5's white fade
+    // Every frame of the row; the first ends scene 5's white fade.
+    *transitionWord = ReleaseHold(*transitionWord);
   } else if (order >= 26) {
-    *transitionWord = 0x1101;  // fade in from white for scene 7
-    *sceneIndex = 7;
+    *transitionWord = FadeFrom(kWhite);
+    *sceneIndex = kRotozoomScene;
   }
   return 1;
 }

@@ -4,8 +4,8 @@
 // Each frame shows one view, chosen by order and row: the sphere (rows 32..63) or the blob
 // (rows 0..31), alternating row by row from order 25, row 48. The camera circles the scene
 // with random shakes on given rows; from order 22 a text picture is blended over the frame;
-// noise-line bursts come every 320 ticks. Writes 0x1000 flips at order 18, row 8 and hands
-// over to scene 7 with 0x1101 at order 26.
+// noise-line bursts come every 320 ticks. Releases the hold at order 18, row 8 and hands
+// over to scene 7 with a fade in from white at order 26.
 //
 // Pictures that fail to load, or that do not have the size the scene reads them with, are
 // left out: no sky clears the frame to black, no floor leaves the sky, no mesh texture draws

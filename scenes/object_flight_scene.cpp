@@ -67,18 +67,19 @@ int ObjectFlightScene::Proc(int row, int order, float /*seconds*/, int ticks,
     spritesReady = 1;
   }
 
-  // Flashes: 0x1401 keeps the frame white during its row; the flip releases it.
+  // Flashes: the fast fade from white, restarted in every frame of its row, keeps the frame
+  // white; the release lets it run.
   if (order == 10) {
     if (row == 0) {
-      *transitionWord = 0x1401;
+      *transitionWord = FastFadeFrom(kWhite);
     } else if (row == 6) {
-      *transitionWord ^= 0x1000;
+      *transitionWord = ReleaseHold(*transitionWord);
     }
   } else if (order == 11) {
     if (row == 48 || row == 55) {
-      *transitionWord = 0x1401;
+      *transitionWord = FastFadeFrom(kWhite);
     } else if (row == 53 || row == 61) {
-      *transitionWord ^= 0x1000;
+      *transitionWord = ReleaseHold(*transitionWord);
     }
   }
 
@@ -152,10 +153,10 @@ int ObjectFlightScene::Proc(int row, int order, float /*seconds*/, int ticks,
 
   // Timeline.
   if (order == 8 && row == 13) {
-    *transitionWord ^= 0x1000;  // ends the fade in from white scene 2 started
+    *transitionWord = ReleaseHold(*transitionWord);  // ends scene 2's fade in from white
   } else if (order >= 12) {
-    *transitionWord = 0x1210;
-    *sceneIndex = 4;
+    *transitionWord = CrossFadeFromPrevious();
+    *sceneIndex = kTunnelScene;
   }
   return 1;
 }

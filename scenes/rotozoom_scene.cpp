@@ -35,12 +35,12 @@ int RotozoomScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_
   // Timeline. Up to row 48 of order 28 the fade to black is held at full picture; from
   // row 49 it runs, and row 62 ends the demo.
   if (order == 26 && row == 13) {
-    *transitionWord ^= 0x1000;  // ends the fade in from white scene 6 started
+    *transitionWord = ReleaseHold(*transitionWord);  // ends scene 6's fade in from white
   } else if (order >= 28) {
     if (row <= 48) {
-      *transitionWord = 0x1202;
+      *transitionWord = FadeTo(kBlack);
     } else if (row >= 62) {
-      *sceneIndex = 8;
+      *sceneIndex = kEndOfDemo;
     }
   }
   return 1;

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "scenes/transition_word.h"
+
 class Scene {
  public:
   virtual int Proc(int /*row*/, int /*order*/, float /*seconds*/, int /*ticks*/,

@@ -60,7 +60,7 @@ int SwayingPlaneScene::Proc(int row, int order, float /*seconds*/, int ticks,
 
   // Timeline.
   if (order == 2 && row == 13) {
-    *transitionWord ^= 0x1000;  // ends the cross-fade from scene 0
+    *transitionWord = ReleaseHold(*transitionWord);  // ends the cross-fade from scene 0
   } else if (order >= 3 && order <= 5 && row <= 32) {
     // Order 3: pair 2/3 at (0, 0); order 4: pair 4/5 at (210, 140); order 5: pair 6/7 at
     // (0, 140). One draw picks the picture of the pair in every frame.
@@ -74,10 +74,11 @@ int SwayingPlaneScene::Proc(int row, int order, float /*seconds*/, int ticks,
       corner.Blit(kCornerX[pair], kCornerY[pair], 0, kBlendAdd, 0, kCornerWidth, kCornerHeight);
     }
   } else if (order == 5 && row >= 33 && row <= 44) {
-    *transitionWord = 0x1201;  // held at full picture; the fade to white runs from row 45
+    // Restarted every frame, so held at full picture; the fade to white runs from row 45.
+    *transitionWord = FadeTo(kWhite);
   } else if (order >= 5 && row >= 56) {
-    *transitionWord = 0x1101;
-    *sceneIndex = 2;
+    *transitionWord = FadeFrom(kWhite);
+    *sceneIndex = kTitleScene;
   }
   return 1;
 }

@@ -45,10 +45,10 @@ int TitleScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* 
 
   // Timeline.
   if (order == 6 && (row == 0 || row == 1)) {
-    *transitionWord ^= 0x1000;  // ends the fade in from white scene 1 started
+    *transitionWord = ReleaseHold(*transitionWord);  // ends scene 1's fade in from white
   } else if (order >= 8) {
-    *transitionWord = 0x1101;
-    *sceneIndex = 3;
+    *transitionWord = FadeFrom(kWhite);
+    *sceneIndex = kObjectFlightScene;
   }
   return 1;
 }

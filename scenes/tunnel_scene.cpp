@@ -107,9 +107,9 @@ int TunnelScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t*
   // White flash at order 14.
   if (order == 14) {
     if (row == 0) {
-      *transitionWord = 0x1401;
+      *transitionWord = FastFadeFrom(kWhite);
     } else if (row == 6) {
-      *transitionWord ^= 0x1000;
+      *transitionWord = ReleaseHold(*transitionWord);
     }
   }
 
@@ -236,9 +236,9 @@ int TunnelScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t*
 
   // Timeline. The switch to scene 5 is a straight cut: no transition word.
   if (order == 12 && row == 13) {
-    *transitionWord ^= 0x1000;  // ends the cross-fade from scene 3
+    *transitionWord = ReleaseHold(*transitionWord);  // ends the cross-fade from scene 3
   } else if (order == 17 && row >= 56) {
-    *sceneIndex = 5;
+    *sceneIndex = kFaceBurstScene;
   }
   return 1;
 }

@@ -126,3 +126,21 @@ TEST_F(TransitionStepTest, CrossFadeMixesPreviousFrame) {
 }
 
 }  // namespace
+
+// The named words keep the bit layout the sync sheet prints and the transition step reads.
+TEST(TransitionWordTest, BuildersKeepTheBitLayout) {
+  struct Case {
+    int word, expected;
+  } cases[] = {
+      {FadeFrom(kBlack), 0x1102},       {FadeTo(kBlack), 0x1202},
+      {FadeFrom(kWhite), 0x1101},       {FadeTo(kWhite), 0x1201},
+      {FastFadeFrom(kWhite), 0x1401},   {FastFadeTo(kWhite), 0x1801},
+      {CrossFadeFromPrevious(), 0x1210}, {ReleaseHold(0x1210), 0x0210},
+      {ReleaseHold(kTransitionIdle), 0x1040},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.word, c.expected) << std::hex << c.expected;
+  EXPECT_TRUE(IsHeld(0x1002));
+  EXPECT_FALSE(IsHeld(0x3002));  // the hold is the whole nibble, not one bit
+  EXPECT_EQ(FilterOf(0x1210), kFilterCrossFade);
+  EXPECT_EQ(RampOf(0x1210), kRampDown);
+}

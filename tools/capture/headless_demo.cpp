@@ -63,7 +63,7 @@ class HeadlessDemo::ObservingFactory final : public SceneFactory {
           sheet->WordChange(factory.lastWord_, *transitionWord);
           factory.lastWord_ = *transitionWord;
         }
-        if (*sceneIndex == 8) sheet->SceneSwitch(8);
+        if (*sceneIndex == kEndOfDemo) sheet->SceneSwitch(kEndOfDemo);
       }
       return result;
     }
@@ -73,7 +73,7 @@ class HeadlessDemo::ObservingFactory final : public SceneFactory {
 
   DemoApplication& app_;
   SyncSheet* sheet_;
-  int lastWord_ = 64;  // the word the last Proc left, as the sheet last showed it
+  int lastWord_ = kTransitionIdle;  // the word the last Proc left, as the sheet last showed it
 };
 
 HeadlessDemo::HeadlessDemo(int fps, int rate)

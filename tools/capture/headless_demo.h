@@ -52,8 +52,8 @@ class HeadlessDemo {
   const char* Message() const;
   int Frame() const { return frame_; }  // frames run so far = the next frame's number
   MusicPos Position() const { return position_; }  // the position the last frame was drawn at
-  int CurrentScene() const { return app_->currentIndex; }  // 8 before the first and after
-                                                           // the last scene
+  // kNoScene before the first and after the last scene.
+  int CurrentScene() const { return app_->currentIndex; }
   const uint32_t* Pixels() { return app_->surface.Pixels(); }  // the last frame
   const int16_t* Audio() const { return audio_.data(); }       // its span, stereo 16-bit
   int AudioFrames() const { return audioFrames_; }

@@ -1,6 +1,8 @@
 // SyncSheet lines.
 #include "tools/capture/sync_sheet.h"
 
+#include "scenes/scene.h"
+
 void SyncSheet::Line(const char* event) {
   char line[96];
   std::snprintf(line, sizeof line, "%7d %6d  %-9s  %s\n", frame_, ticks_,
@@ -10,7 +12,7 @@ void SyncSheet::Line(const char* event) {
 
 void SyncSheet::SceneSwitch(int number) {
   char event[32];
-  std::snprintf(event, sizeof event, number >= 8 ? "scene %d (end)" : "scene %d", number);
+  std::snprintf(event, sizeof event, number >= kEndOfDemo ? "scene %d (end)" : "scene %d", number);
   Line(event);
 }
 
