@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "demo/demo_state.h"
 #include "engine3d/math3d.h"
 #include "framework/frame_clock.h"
 #include "framework/message_box.h"
@@ -53,6 +54,7 @@ void DemoApplication::Run() {
 }
 
 void DemoApplication::Start() {
+  ResetDemoState();
   if (!musicSource) {
     music.Init(32, configDialog.mixingRate);
     if (music.Load(songPath.c_str())) music.Play();

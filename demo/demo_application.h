@@ -4,7 +4,8 @@
 // begins (by writing its number; kEndOfDemo ends the demo) and which transition to run.
 //
 // Run is Start, then Frame while `running` is nonzero, then Finish; a headless caller
-// (tests, the capture tool) makes the same calls itself. For such runs the surface stays
+// (tests, the capture tool) makes the same calls itself. Start resets the process-wide demo
+// state first (demo/demo_state.h), so every run starts as the program does. For such runs the surface stays
 // without presenters (plain memory), FrameClock gets a virtual millisecond source, and
 // `musicSource` replaces the live song. At most one scene object exists at a time.
 #pragma once

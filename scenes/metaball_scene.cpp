@@ -28,8 +28,15 @@ constexpr int kNarrowText = 5;  // the 160-pixel-wide text, added along the top
 
 }  // namespace
 
-int MetaballScene::textCountdown = 1;
-int MetaballScene::textChoice = 3;
+constexpr int kFirstTextCountdown = 1;
+constexpr int kFirstTextChoice = 3;
+int MetaballScene::textCountdown = kFirstTextCountdown;
+int MetaballScene::textChoice = kFirstTextChoice;
+
+void MetaballScene::ResetTextOverlay() {
+  textCountdown = kFirstTextCountdown;
+  textChoice = kFirstTextChoice;
+}
 
 MetaballScene::MetaballScene(FrameSurface& surface) : display(surface) {
   for (int i = 0; i < kPictureCount; ++i) {

@@ -42,8 +42,10 @@ class MetaballScene final : public Scene {
 
   // The text overlay's state lives for the whole process (it is not reset when a scene object
   // is created): overlay frames left for the current text, and the picture index (3..7).
+  // ResetTextOverlay puts both back to their program-start values (ResetDemoState calls it).
   static int textCountdown;  // 1 at start
   static int textChoice;     // 3 at start
+  static void ResetTextOverlay();
 
   FrameSurface& display;
   // sky, space, sphere (256 x 256 each); txt, txt2, txt3, txt4, txt5 (300 x 220, txt3

@@ -65,8 +65,7 @@ const std::vector<DataFolder::Picture> kAllPictures = {
 class MetaballSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MetaballScene::textCountdown = 1;  // the process-start values
-    MetaballScene::textChoice = 3;
+    MetaballScene::ResetTextOverlay();
     SetDemoRandState(1);
   }
 

@@ -5,7 +5,6 @@
 
 #include "engine3d/math3d.h"
 #include "framework/frame_clock.h"
-#include "raster/random.h"
 #include "tools/capture/lockstep.h"
 #include "tools/capture/sync_sheet.h"
 
@@ -93,10 +92,8 @@ int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& er
     return 0;
   }
   BuildTrigTables();
-  SetDemoRandState(1);  // the generator's state at program start
   gVirtualMs = 0;
-  FrameClock::SetMillisecondSource([] { return gVirtualMs; });
-  FrameClock::Reset();
+  FrameClock::SetMillisecondSource([] { return gVirtualMs; });  // Start resets the clock
 
   factory_.reset(new ObservingFactory(*app_, sheet));
   app_->factory = factory_.get();
