@@ -1,6 +1,6 @@
 // ConfigDialog: the settings asked for before the main window exists: screen mode and
-// mixing rate. Show runs the modal GTK dialog (framework/platform); the OK/Cancel handling
-// lives here, apart from GTK, so it can be driven without a display.
+// mixing rate. Show runs the modal GTK dialog in a helper process (framework/platform); the
+// OK/Cancel handling lives here, apart from GTK, so it can be driven without a display.
 #pragma once
 
 // What the dialog's controls hold when a command arrives.
@@ -21,9 +21,10 @@ class ConfigDialog {
 
   virtual const char* GetTitle() { return "Configration"; }
 
-  // Runs the dialog modally on `owner` (a window handle, may be null). Returns 1 when it
-  // ended with OK, 0 on Cancel, on closing it, or when no dialog can be shown (no display;
-  // a line goes to standard error then).
+  // Runs the dialog modally on `owner` (a window handle, may be null), in a child process
+  // (framework/platform/config_dialog_helper.h), and waits for it to end. Returns 1 when it
+  // ended with OK, 0 on Cancel, on closing it, or when no dialog can be shown (no display,
+  // no helper program; a line goes to standard error then).
   int Show(void* owner);
 
   // Handles a command of the dialog. OK stores the marked screen mode and the chosen rate;
@@ -33,4 +34,6 @@ class ConfigDialog {
 
   int screenMode = 0;  // 1: fullscreen; 0: window
   int mixingRate = 0;  // 16000, 22050 or 44100 after OK
+  // The helper program Show starts; null: the one installed with the program.
+  const char* helperProgram = nullptr;
 };

@@ -15,3 +15,7 @@
 // an absolute path. `argv0` is used only when the executable's path cannot be read from the
 // system. Nothing is printed and nothing moves when the working directory has both.
 std::string UseAssetFolders(const char* argv0, const char* program);
+
+// The running executable's folder, from the system (or from `argv0` when the system cannot
+// tell); empty when neither gives it.
+std::string ExecutableDirectory(const char* argv0);

@@ -12,6 +12,7 @@
 #include "framework/platform/event_map.h"
 #include "framework/platform/main_thread.h"
 #include "framework/platform/window_icon.h"
+#include "framework/platform/x11_errors.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int Application::Initialize() {
 
   if (!Configure()) return 0;
   SDL_Delay(kConfigureToWindowMs);
+  KeepX11ErrorsNonFatal();
 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     ShowLastError();

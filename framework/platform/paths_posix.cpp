@@ -18,6 +18,8 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+}  // namespace
+
 std::string ExecutableDirectory(const char* argv0) {
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -32,6 +34,8 @@ std::string ExecutableDirectory(const char* argv0) {
   const size_t slash = exe.rfind('/');
   return slash == std::string::npos ? std::string() : exe.substr(0, slash == 0 ? 1 : slash);
 }
+
+namespace {
 
 // The folder outside the working directory that holds `name`, with ".." resolved; empty
 // when neither place has it.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end run of the program under Xvfb: the dialog, the window, Escape, fullscreen,
-# a destroyed window, exit codes; the command line, the scaled and resized window,
-# fullscreen on a bare X server and Alt+Enter.
+# a destroyed window, exit codes, no toolkit in the demo's process; the command line, the
+# scaled and resized window, fullscreen on a bare X server and Alt+Enter.
 #   window_session.sh <program> [--inner]
 # Exits 77 (skipped) when xvfb-run or xdotool is missing. Every wait has a deadline, and the
 # whole run is bounded, so it cannot hang.
@@ -102,6 +102,9 @@ if dialog=$(find_window --name '^Tessarin - Configration$' 20); then
     width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
     height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
     [[ "$width" == 320 && "$height" == 240 ]] || fail "main window is ${width}x${height}, not 320x240"
+    # The dialog ran in a helper process: no toolkit library is mapped in the demo's.
+    toolkit=$(grep -oE 'lib(gtk|gdk|pango|fontconfig)[^/]*\.so[^/ ]*' "/proc/$pid/maps" | sort -u)
+    [[ -z "$toolkit" ]] || fail "the demo's process maps $(echo $toolkit)"
     sleep 1
     press "$main" Escape
   else

@@ -1,9 +1,13 @@
-// The configuration dialog's OK/Cancel handling, and Show without a display.
+// The configuration dialog's OK/Cancel handling, Show's exchange with its helper program, and
+// Show without a display.
 #include "framework/config_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -53,9 +57,47 @@ TEST(ConfigDialog, ShowWithoutDisplayIsCancel) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   ConfigDialog dialog;
+  dialog.helperProgram = DIALOG_HELPER;
   EXPECT_EQ(dialog.Show(nullptr), 0);
   EXPECT_EQ(dialog.screenMode, 0);
   EXPECT_EQ(dialog.mixingRate, 0);
+}
+
+// Show takes the helper's one line and exit status: stand-in helpers answer as the dialog
+// would, or break the protocol.
+TEST(ConfigDialog, ShowAppliesTheHelpersAnswer) {
+  const std::string dir = ::testing::TempDir() + "tessarin_dialog_helpers";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* name;
+    const char* script;  // the stand-in helper's body
+    int shown, screenMode, mixingRate;
+  } cases[] = {
+      {"ok-fullscreen-44100", "echo 1 1 0 2", 1, 1, 44100},
+      {"ok-untouched", "echo 1 0 1 1", 1, 0, 22050},
+      {"cancel", "echo 2 1 0 2", 0, 0, 0},
+      {"no-display", "echo no display >&2; exit 1", 0, 0, 0},
+      {"half-answer", "echo 1 1", 0, 0, 0},
+      {"answer-then-failure", "echo 1 1 0 2; exit 3", 0, 0, 0},
+      {"title-argument", "[ \"$1\" = Configration ] && echo 1 1 0 0", 1, 1, 16000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    std::ofstream(path) << "#!/bin/sh\n" << c.script << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    ConfigDialog dialog;
+    dialog.helperProgram = path.c_str();
+    EXPECT_EQ(dialog.Show(nullptr), c.shown);
+    EXPECT_EQ(dialog.screenMode, c.screenMode);
+    EXPECT_EQ(dialog.mixingRate, c.mixingRate);
+  }
+  ConfigDialog missing;
+  const std::string none = dir + "/none";
+  missing.helperProgram = none.c_str();
+  EXPECT_EQ(missing.Show(nullptr), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// ConfigDialog::Show: the modal GTK 3 dialog built from resources/config_dialog.ui.
+// tessarin_dialog: the modal GTK 3 dialog built from resources/config_dialog.ui, in a process
+// of its own; framework/platform/config_dialog_helper.h gives its protocol.
 #include <gtk/gtk.h>
 
 #include <cstdio>
 
 #include "framework/config_dialog.h"
+#include "framework/platform/config_dialog_helper.h"
 #include "resources/config_dialog_ui.h"  // kConfigDialogUi, generated from the UI file
 
 namespace {
@@ -35,18 +37,17 @@ void Drain() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-}  // namespace
-
-// `owner` would be an SDL window; the dialog runs before any exists, so it has no parent.
-int ConfigDialog::Show(void* /*owner*/) {
+// Runs the dialog; returns ConfigDialog::kOk or kCancel with the controls as they were at
+// the end, or 0 when no dialog can be shown (a line goes to standard error then).
+int RunDialog(const char* title, ConfigDialogControls& controls) {
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "%s: no display to show the dialog on.\n", GetTitle());
+    std::fprintf(stderr, "%s: no display to show the dialog on.\n", title);
     return 0;
   }
   GtkBuilder* builder = gtk_builder_new();
   GError* error = nullptr;
   if (!gtk_builder_add_from_string(builder, kConfigDialogUi, -1, &error)) {
-    std::fprintf(stderr, "%s: %s\n", GetTitle(), error ? error->message : "bad dialog layout");
+    std::fprintf(stderr, "%s: %s\n", title, error ? error->message : "bad dialog layout");
     if (error) g_error_free(error);
     g_object_unref(builder);
     return 0;
@@ -60,8 +61,10 @@ int ConfigDialog::Show(void* /*owner*/) {
 
   const ConfigDialogControls initial;
   gtk_toggle_button_set_active(windowed, initial.windowMarked);
-  gtk_window_set_title(GTK_WINDOW(dialog), GetTitle());
-  for (int i = 0; i < kRateCount; ++i) gtk_combo_box_text_append_text(rate, kRateTexts[i]);
+  gtk_window_set_title(GTK_WINDOW(dialog), title);
+  for (int i = 0; i < ConfigDialog::kRateCount; ++i) {
+    gtk_combo_box_text_append_text(rate, ConfigDialog::kRateTexts[i]);
+  }
   gtk_combo_box_set_active(GTK_COMBO_BOX(rate), initial.rateEntry);
 
   g_signal_connect(ok, "clicked", G_CALLBACK(RespondOk), dialog);
@@ -74,14 +77,28 @@ int ConfigDialog::Show(void* /*owner*/) {
   gtk_widget_grab_focus(ok);
 
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  ConfigDialogControls controls;
   controls.fullscreenMarked = gtk_toggle_button_get_active(fullscreen);
   controls.windowMarked = gtk_toggle_button_get_active(windowed);
   controls.rateEntry = gtk_combo_box_get_active(GTK_COMBO_BOX(rate));
-  const int result = Command(response == kOk ? kOk : kCancel, controls);
 
   gtk_widget_destroy(dialog);
   g_object_unref(builder);
   Drain();
-  return result == kOk ? 1 : 0;
+  return response == ConfigDialog::kOk ? ConfigDialog::kOk : ConfigDialog::kCancel;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <title>\n", kDialogHelperName);
+    return 2;
+  }
+  g_set_prgname("tessarin");  // the dialog's window class, as the program's own
+  ConfigDialogControls controls;
+  const int response = RunDialog(argv[1], controls);
+  if (response == 0) return 1;
+  std::printf("%d %d %d %d\n", response, controls.fullscreenMarked, controls.windowMarked,
+              controls.rateEntry);
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
