@@ -2,7 +2,7 @@
 #include "demo/demo_state.h"
 
 #include "framework/frame_clock.h"
-#include "isosurface/metaball_scene.h"
+#include "scenes/metaball_scene.h"
 #include "raster/random.h"
 
 void ResetDemoState() {
