@@ -1,6 +1,6 @@
 // TransitionStep: fades, cross-fades, flashes and noise between scenes, steered by the
 // transition word the scenes write (scenes/transition_word.h).
-#include "demo/demo_application.h"
+#include "demo/sequencer.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ int16_t Low16(int v) {
 
 }  // namespace
 
-void DemoApplication::TransitionStep() {
+void Sequencer::TransitionStep() {
   if (transitionWord == kTransitionIdle) return;
 
   // A single trigger bit starts its ramp at this frame's ticks; the ramp code repeats the

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo_application.h"
+#include "demo/music_position.h"
+#include "demo/sequencer.h"
 #include "engine3d/math3d.h"
 #include "framework/frame_clock.h"
 #include "framework/music_player.h"
@@ -141,24 +142,24 @@ std::vector<std::vector<uint32_t>> RenderAt(const std::vector<std::pair<int, int
   EXPECT_EQ(player.Load("music/music.xm"), 1);
   player.Play();
   PlayerPosition position(player);
-  auto app = std::make_unique<DemoApplication>();
-  app->musicSource = &position;
-  app->surface.Open(nullptr);
-  app->running = 1;
-  app->Start();
+  auto sequencer = std::make_unique<Sequencer>();
+  sequencer->position = &position;
+  sequencer->surface.Open(nullptr);
+  sequencer->StartSequence();
 
   std::vector<std::vector<uint32_t>> frames;
   std::vector<int16_t> audio(2 * (rate / 60 + 1));
-  for (int64_t n = 0; app->running && frames.size() < positions.size(); ++n) {
+  bool running = true;
+  for (int64_t n = 0; running && frames.size() < positions.size(); ++n) {
     ms = static_cast<uint32_t>(n * 1000 / 60);
     const std::pair<int, int> now{player.Order(), player.Row()};
-    app->Frame();
+    running = sequencer->DrawFrame() != 0;
     if (now >= positions[frames.size()]) {
-      frames.emplace_back(app->surface.Pixels(), app->surface.Pixels() + kFramePixels);
+      frames.emplace_back(sequencer->surface.Pixels(), sequencer->surface.Pixels() + kFramePixels);
     }
     player.Render(audio.data(), static_cast<int>((n + 1) * rate / 60 - n * rate / 60));
   }
-  app->Finish();
+  sequencer->EndSequence();
   FrameClock::SetMillisecondSource({});
   FrameClock::Reset();
   return frames;

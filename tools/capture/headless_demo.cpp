@@ -26,7 +26,8 @@ int KeepMessage(void*, const char* text) {
 // wrapper forwards Proc unchanged and is destroyed together with the scene it wraps.
 class HeadlessDemo::ObservingFactory final : public SceneFactory {
  public:
-  ObservingFactory(DemoApplication& app, SyncSheet* sheet) : app_(app), sheet_(sheet) {}
+  ObservingFactory(Sequencer& sequencer, SyncSheet* sheet)
+      : sequencer_(sequencer), sheet_(sheet) {}
 
   Scene* Create(int number, FrameSurface& surface) override {
     Scene* scene = SceneFactory::Create(number, surface);
@@ -37,7 +38,7 @@ class HeadlessDemo::ObservingFactory final : public SceneFactory {
       return nullptr;
     }
     if (sheet_) {
-      sheet_->SetTicks(app_.ticks);
+      sheet_->SetTicks(sequencer_.ticks);
       sheet_->SceneSwitch(number);
     }
     return observed;
@@ -70,13 +71,13 @@ class HeadlessDemo::ObservingFactory final : public SceneFactory {
     Scene* inner;
   };
 
-  DemoApplication& app_;
+  Sequencer& sequencer_;
   SyncSheet* sheet_;
   int lastWord_ = kTransitionIdle;  // the word the last Proc left, as the sheet last showed it
 };
 
 HeadlessDemo::HeadlessDemo(int fps, int rate)
-    : fps_(fps), rate_(rate), app_(new DemoApplication) {
+    : fps_(fps), rate_(rate), sequencer_(new Sequencer) {
   audio_.resize(2 * static_cast<size_t>(FrameSampleCount(0, rate, fps) + 1));
 }
 
@@ -93,16 +94,16 @@ int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& er
   }
   BuildTrigTables();
   gVirtualMs = 0;
-  FrameClock::SetMillisecondSource([] { return gVirtualMs; });  // Start resets the clock
+  FrameClock::SetMillisecondSource([] { return gVirtualMs; });  // StartSequence resets the clock
 
-  factory_.reset(new ObservingFactory(*app_, sheet));
-  app_->factory = factory_.get();
-  app_->musicSource = &playerPosition_;
-  app_->showMessage = KeepMessage;
+  factory_.reset(new ObservingFactory(*sequencer_, sheet));
+  sequencer_->factory = factory_.get();
+  sequencer_->position = &playerPosition_;
+  sequencer_->showMessage = KeepMessage;
   gMessage = nullptr;
-  app_->surface.Open(nullptr);  // no presenters: plain memory
-  app_->running = 1;
-  app_->Start();
+  sequencer_->surface.Open(nullptr);  // no presenters: plain memory
+  running_ = true;
+  sequencer_->StartSequence();
   player_.Play();
   sheet_ = sheet;
   frame_ = 0;
@@ -114,7 +115,7 @@ void HeadlessDemo::DrawFrame() {
   gVirtualMs = FrameMilliseconds(frame_, fps_);
   position_ = MusicPos{player_.Order(), player_.Row()};
   if (sheet_) sheet_->SetFrame(frame_, position_);
-  app_->Frame();
+  if (!sequencer_->DrawFrame()) running_ = false;
 }
 
 void HeadlessDemo::RenderAudio() {
@@ -128,6 +129,6 @@ const char* HeadlessDemo::Message() const { return gMessage; }
 void HeadlessDemo::Finish() {
   if (!started_) return;
   started_ = false;
-  app_->Finish();
+  sequencer_->EndSequence();
   player_.Stop();
 }

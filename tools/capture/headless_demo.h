@@ -1,5 +1,5 @@
-// HeadlessDemo: the demo's own frame loop (DemoApplication Start / Frame / Finish) run
-// without window or sound device, at a fixed frame rate, with the song rendered offline in
+// HeadlessDemo: the demo's own sequencer (demo/sequencer.h) run without window, toolkit or
+// sound device, at a fixed frame rate, with the song rendered offline in
 // lockstep (tools/capture/lockstep.h gives the arithmetic).
 //
 // Step() runs one frame: the virtual clock is set to the frame's milliseconds, the
@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo_application.h"
+#include "demo/music_position.h"
+#include "demo/sequencer.h"
 #include "framework/music_player.h"
 #include "tools/capture/capture_options.h"
 
@@ -46,25 +47,23 @@ class HeadlessDemo {
   // Destroys the running scene and stops the song.
   void Finish();
 
-  bool Running() const { return app_->running != 0; }
+  bool Running() const { return running_; }
   // The message the demo would have shown ("Scene Proc Error." when a scene could not be
   // created; the run then ends), or null.
   const char* Message() const;
   int Frame() const { return frame_; }  // frames run so far = the next frame's number
   MusicPos Position() const { return position_; }  // the position the last frame was drawn at
   // kNoScene before the first and after the last scene.
-  int CurrentScene() const { return app_->currentIndex; }
-  const uint32_t* Pixels() { return app_->surface.Pixels(); }  // the last frame
+  int CurrentScene() const { return sequencer_->currentIndex; }
+  const uint32_t* Pixels() { return sequencer_->surface.Pixels(); }  // the last frame
   const int16_t* Audio() const { return audio_.data(); }       // its span, stereo 16-bit
   int AudioFrames() const { return audioFrames_; }
-
-  DemoApplication& App() { return *app_; }
 
  private:
   class ObservingFactory;
 
   int fps_, rate_;
-  std::unique_ptr<DemoApplication> app_;  // on the heap: it holds a whole frame copy
+  std::unique_ptr<Sequencer> sequencer_;  // on the heap: it holds a whole frame copy
   MusicPlayer player_;
   PlayerPosition playerPosition_{player_};
   std::unique_ptr<ObservingFactory> factory_;
@@ -74,4 +73,5 @@ class HeadlessDemo {
   int frame_ = 0;
   MusicPos position_;
   bool started_ = false;
+  bool running_ = false;
 };
