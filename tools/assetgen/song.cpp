@@ -430,7 +430,8 @@ void Bass(PatternWriter& w, const Harmony& h, BassLine line, int volume, int fro
 enum class PadStyle { kHold, kSwell, kBreathe };
 
 // Sustained chords at every change in [from, to). kSwell starts each chord at half volume
-// and slides it up; kBreathe lets each chord sink over its last rows.
+// and slides it up to the full one (+5 a row); kBreathe lets each chord sink over its last
+// two rows (-5 a row).
 void Pads(PatternWriter& w, const Harmony& h, int volume, PadStyle style = PadStyle::kHold, int from = 0,
           int to = kRows) {
   for (const Change& c : h) {
@@ -440,11 +441,14 @@ void Pads(PatternWriter& w, const Harmony& h, int volume, PadStyle style = PadSt
       const int ch = kChPad0 + v;
       if (style == PadStyle::kSwell) {
         w.Hit(c.row, ch, c.chord->pad[v], kInPad, volume / 2);
-        for (int row = c.row + 1; row < std::min(end, c.row + 1 + volume / 10); ++row) w.Effect(row, ch, kFxVolumeSlide, 0x20);
+        const int rise = (volume - volume / 2) * kInstrumentGain[kInPad] / 64;  // in volume steps
+        for (int row = c.row + 1; row < std::min(end, c.row + 1 + rise / 5); ++row) {
+          w.Effect(row, ch, kFxVolumeSlide, 0x10);
+        }
       } else {
         w.Hit(c.row, ch, c.chord->pad[v], kInPad, volume);
         if (style == PadStyle::kBreathe && end - c.row >= 12) {
-          for (int row = end - 4; row < end; ++row) w.Effect(row, ch, kFxVolumeSlide, 0x01);
+          for (int row = end - 2; row < end; ++row) w.Effect(row, ch, kFxVolumeSlide, 0x01);
         }
       }
     }
@@ -725,8 +729,8 @@ void ComposePosition(int position, PatternWriter& w) {
       Tempo(w, 56, 116);  // the face's 32-tick fade to white completes before 63
       Accent(w, 56, 52);
       PadChord(w, 56, kE, 20);
-      for (int row = 57; row < 63; ++row) {
-        for (int v = 0; v < 3; ++v) w.Effect(row, kChPad0 + v, kFxVolumeSlide, 0x20);
+      for (int row = 57; row < 63; ++row) {  // the chord swells into the pickup
+        for (int v = 0; v < 3; ++v) w.Effect(row, kChPad0 + v, kFxVolumeSlide, 0x10);
       }
       w.Hit(56, kChRiser, Nt(C, 6), kInRiser, 40);
       Tempo(w, 63, 80);  // and scene 6's 64-tick fade from white completes before 18:08
