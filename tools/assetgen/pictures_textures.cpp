@@ -49,17 +49,17 @@ Canvas PaintField(int index) {
         b += 0.50f * seam;
         col = GB(g, b);
       } else if (index == 1) {
-        // Ceiling: coffers of 32 x 32 texels with a broad light panel in each, soft at every
-        // edge, over a dark ground: shapes large enough to read as flow overhead.
-        float du = GridDistance(fx, 32.0f), dv = GridDistance(fy + 16.0f, 32.0f);
-        float d = std::min(du, dv);
-        float beam = std::exp(-d * d / 8.0f);
-        float px = std::fabs(std::fmod(fx, 32.0f) - 16.0f), py = std::fabs(std::fmod(fy + 16.0f, 32.0f) - 16.0f);
-        float panel = Smooth(12.0f, 7.0f, px) * Smooth(9.0f, 4.0f, py);
+        // Ceiling: broad light bars across the flight direction, 14 of every 32 texels, soft
+        // at their edges, split every 32 texels sideways by dark seams. The mapper shows
+        // only a few texels sideways around row 0 but many along the flight, so the bars'
+        // edges are what reads as flow overhead.
+        float across = std::fabs(std::fmod(fx, 32.0f) - 16.0f);  // 0 at a bar's middle
+        float bar = Smooth(8.5f, 5.5f, across);
+        float seam = std::exp(-GridDistance(fy + 16.0f, 32.0f) * GridDistance(fy + 16.0f, 32.0f) / 6.0f);
         bool warm = Hash(uint32_t(x / 32), uint32_t((y + 16) / 32 & 7), 7u) % 3 == 0;
-        float g = 0.03f + 0.03f * grain + 0.12f * beam, b = 0.08f + 0.05f * grain + 0.2f * beam;
-        g += (warm ? 0.75f : 0.40f) * panel;
-        b += (warm ? 0.30f : 0.60f) * panel;
+        float g = 0.04f + 0.03f * grain, b = 0.10f + 0.05f * grain;
+        g += (warm ? 0.70f : 0.40f) * bar * (1.0f - 0.8f * seam);
+        b += (warm ? 0.30f : 0.60f) * bar * (1.0f - 0.8f * seam);
         col = GB(g, b);
       } else {
         // Tunnel: ribbed segments of 64 texels along the tunnel, rivets, signal lamps.
