@@ -321,11 +321,11 @@ void Drums(PatternWriter& w, Beat beat, int from = 0, int to = kRows, int bar0 =
           w.HitFrom(row, kChSnare, kC4, kInSnare, 20 + 2 * step, 3 + step % 3);
         }
         if (step % 4 == 2) {
-          w.Hit(row, kChHat, kC4, kInOpenHat, 30);
+          w.Hit(row, kChHat, kC4, kInOpenHat, 38);
         } else if (step % 4 == 0) {
-          w.Hit(row, kChHat, kC4, kInClosedHat, 28);
+          w.Hit(row, kChHat, kC4, kInClosedHat, 32);
         }
-        w.Hit(row, kChShaker, kC4, kInClosedHat, step % 2 ? 14 : 22);
+        w.Hit(row, kChShaker, kC4, kInClosedHat, step % 2 ? 18 : 28);
         break;
       case Beat::kOutro:
         if (step == 0 || step == 8) w.Hit(row, kChKick, kC4, kInKick, 54);
@@ -755,13 +755,13 @@ void ComposePosition(int position, PatternWriter& w) {
       Bass(w, h, BassLine::kSync, 62);
       Pads(w, h, 32, position == 20 ? PadStyle::kBreathe : PadStyle::kHold);
       if (position == 18) {
-        Arp(w, h, 16, 2, ArpStyle::kPingPong);
+        Arp(w, h, 21, 2, ArpStyle::kPingPong);
         Lead(w, kTheme7, 46);
       } else if (position == 19) {
-        Arp(w, h, 16, 4, ArpStyle::kChip);
+        Arp(w, h, 21, 4, ArpStyle::kChip);
         DoubledLead(w, kTheme8, 46);
       } else {
-        Arp(w, h, 16, 1, ArpStyle::kPingPong);
+        Arp(w, h, 21, 1, ArpStyle::kPingPong);
         DoubledLead(w, kTheme5, 46);
       }
       break;
@@ -779,7 +779,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Bass(w, kClimaxA, BassLine::kDrive, 58);
       Pads(w, kClimaxA, 24, PadStyle::kHold, 0, 32);
       Pads(w, kClimaxA, 30, PadStyle::kSwell, 32);
-      Arp(w, kClimaxA, 16, 2, ArpStyle::kPingPong, 0, 32);
+      Arp(w, kClimaxA, 21, 2, ArpStyle::kPingPong, 0, 32);
       w.KeyOff(32, kChArp);
       DoubledLead(w, kTheme6, 42, 0, 0, 32);
       w.Hit(32, kChLead, Nt(E, 5), kInLead, 30);
@@ -803,7 +803,7 @@ void ComposePosition(int position, PatternWriter& w) {
       if (position == 23) SnareRoll(w, 56, 64, 30, 54);
       Bass(w, h, BassLine::kSync, 62);
       Pads(w, h, 32, k == 1 ? PadStyle::kBreathe : PadStyle::kHold);
-      Arp(w, h, 16, k == 2 ? 4 : 2, k == 2 ? ArpStyle::kChip : ArpStyle::kPingPong);
+      Arp(w, h, 21, k == 2 ? 4 : 2, k == 2 ? ArpStyle::kChip : ArpStyle::kPingPong);
       DoubledLead(w, *kMelody[k], 46, kTranspose[k]);
       break;
     }
@@ -812,7 +812,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Drums(w, Beat::kClimax, 0, 48, 1);
       Bass(w, kClimaxA, BassLine::kSync, 58, 0, 48);
       Pads(w, kClimaxA, 24);
-      Arp(w, kClimaxA, 16, 2, ArpStyle::kPingPong, 0, 48);
+      Arp(w, kClimaxA, 21, 2, ArpStyle::kPingPong, 0, 48);
       DoubledLead(w, kTheme6, 42, 0, 0, 48);
       w.KeyOff(48, kChArp);
       w.Hit(48, kChCrash, kC4, kInCrash, 46);
