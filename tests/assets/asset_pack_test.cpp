@@ -165,6 +165,33 @@ TEST_F(AssetPack, LetteringSitsWhereTheScenesShowIt) {
   }
 }
 
+// The floor and ceiling scenes 1 and 3 fly over move 3.5 to 5 texels a tick along the
+// texture's x, and their mapper shows the rows around row 0. Detail along x with periods
+// under 10 texels (two ticks of flight) aliases in time: the floor seems to stand or run
+// backwards. It may hold only a small share of the power there (green and blue carry the
+// design; the mapper replaces red).
+TEST_F(AssetPack, FlightTexturesHoldNoDetailThatAliasesInMotion) {
+  for (const char* name : {"field1", "field2"}) {
+    Bitmap b;
+    LoadPicture(b, name);
+    double total = 0, fine = 0;
+    for (int row = -16; row <= 16; ++row) {
+      const uint32_t* p = b.pixels + ((row + 256) % 256) * 256;
+      for (int k = 1; k <= 128; ++k) {
+        double re = 0, im = 0;
+        for (int x = 0; x < 256; ++x) {
+          const double v = Channel(p[x], 8) + Channel(p[x], 0), a = 2 * 3.141592653589793 * k * x / 256;
+          re += v * std::cos(a);
+          im += v * std::sin(a);
+        }
+        total += re * re + im * im;
+        if (k > 256 / 10) fine += re * re + im * im;
+      }
+    }
+    EXPECT_LT(fine / total, 0.1) << name;
+  }
+}
+
 TEST_F(AssetPack, SculptureFacesTheObjectSceneCamera) {
   Camera camera;
   camera.focal = 240;

@@ -37,10 +37,10 @@ Canvas PaintField(int index) {
         // Row 0, the view's centre, runs through a plate's middle.
         float du = GridDistance(fx, 32.0f), dv = GridDistance(fy + 16.0f, 32.0f);
         float d = std::min(du, dv);
-        float seam = std::exp(-d * d / 6.0f);
+        float seam = std::exp(-d * d / 12.0f);
         float inner = (0.5f - 0.5f * std::cos(fx / 16.0f * kPi)) * (0.5f - 0.5f * std::cos((fy + 16.0f) / 16.0f * kPi));
         bool light = Hash(uint32_t(x / 32), uint32_t((y + 16) / 32 & 7), 5u) % 4 == 0;
-        float g = 0.08f + 0.05f * grain + 0.14f * inner, b = 0.26f + 0.08f * grain + 0.26f * inner;
+        float g = 0.08f + 0.03f * grain + 0.14f * inner, b = 0.26f + 0.04f * grain + 0.26f * inner;
         if (light) {
           g += 0.55f * inner * inner;
           b += 0.45f * inner * inner;
