@@ -3,10 +3,11 @@
 // All three are 0 while no song plays.
 //
 // The demo reads its own live MusicPlayer through PlayerPosition; headless runs hand the
-// DemoApplication another source (a script in tests, the offline player in the capture
-// tool), so the frame loop itself never changes.
+// sequencer another source (a script in tests, the offline renderer in the capture tool
+// through RenderedPosition), so the frame loop itself never changes.
 #pragma once
 
+#include "framework/module_renderer.h"
 #include "framework/music_player.h"
 
 class MusicPosition {
@@ -30,4 +31,16 @@ class PlayerPosition final : public MusicPosition {
   bool HasSong() override { return player.HasSong(); }
 
   MusicPlayer& player;
+};
+
+// The position of the audio a ModuleRenderer has rendered so far.
+class RenderedPosition final : public MusicPosition {
+ public:
+  explicit RenderedPosition(ModuleRenderer& songRenderer) : song(songRenderer) {}
+  int Row() override { return song.Row(); }
+  int Order() override { return song.Order(); }
+  int TimeMs() override { return song.TimeMs(); }
+  bool HasSong() override { return song.HasSong(); }
+
+  ModuleRenderer& song;
 };

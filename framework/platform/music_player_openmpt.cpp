@@ -1,18 +1,17 @@
-// MusicPlayer over libopenmpt: live through an SDL audio device, or offline into the
-// caller's buffer. After each read the song's position is marked on a PlaybackTimeline, and
-// each block the device takes is recorded there with the time it was taken. The queries read
-// the timeline without locking.
+// MusicPlayer: a ModuleRenderer (framework/module_renderer.h) played live through an SDL
+// audio device, or offline into the caller's buffer. The renderer marks the song's position
+// on its PlaybackTimeline after each read, and each block the device takes is recorded there
+// with the time it was taken. The queries read the timeline without locking.
 #include <SDL.h>
-#include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <utility>
 
+#include "framework/module_renderer.h"
 #include "framework/music_player.h"
-#include "framework/playback_timeline.h"
 
 namespace {
 
@@ -37,49 +36,26 @@ struct MusicPlayer::Impl {
   enum Mode { kClosed, kLive, kOffline };
   enum Query { kRowAsked = 1, kOrderAsked = 2, kTimeAsked = 4, kAllAsked = 7 };
 
-  // Renders `frames` stereo frames into `out`, marking each change of position; silence
-  // after the song's end or while stopped. Live: on the audio thread, or with the device
-  // locked, in steps of about 4 ms so that the marks place each row within 4 ms. Offline in
-  // one piece: the caller's blocks place the rows, and the sound stays what one read per
-  // block gives (libopenmpt's output differs slightly with the size of its reads).
+  // Renders `frames` stereo frames into `out`; silence without a song. Live: on the audio
+  // thread, or with the device locked, in steps of about 4 ms so that the marks place each
+  // row within 4 ms. Offline in one piece: the caller's blocks place the rows, and the sound
+  // stays what one read per block gives (libopenmpt's output differs slightly with the size
+  // of its reads).
   int Render(int16_t* out, int frames) {
-    int written = 0;
-    if (module != nullptr && playing && !ended) {
-      const int step = mode == kLive ? std::max(1, rate / 250) : frames;
-      while (written < frames) {
-        const int n = std::min(step, frames - written);
-        const int got = static_cast<int>(openmpt_module_read_interleaved_stereo(
-            module, rate, static_cast<size_t>(n), out + 2 * written));
-        written += got;
-        rendered += got;
-        if (got < n) {  // the last row has played; the module now reports its restart
-          ended = true;
-          timeline.End(rendered);
-          break;
-        }
-        MarkPosition();
-      }
+    if (song == nullptr) {
+      std::memset(out, 0, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
+      return 0;
     }
-    std::memset(out + 2 * written, 0, static_cast<size_t>(frames - written) * 2 * sizeof(int16_t));
-    return written;
-  }
-
-  void MarkPosition() {
-    const int order = openmpt_module_get_current_order(module);
-    const int row = openmpt_module_get_current_row(module);
-    if (order == markedOrder && row == markedRow) return;
-    timeline.Mark(rendered, order, row);
-    markedOrder = order;
-    markedRow = row;
+    return song->Render(out, frames, mode == kLive ? std::max(1, rate / 250) : frames);
   }
 
   static void AudioCallback(void* user, Uint8* stream, int bytes) {
     Impl* self = static_cast<Impl*>(user);
     const int64_t now = NowNs();
-    const int64_t first = self->rendered;
+    const int64_t first = self->song != nullptr ? self->song->Rendered() : 0;
     const int frames = bytes / 4;
     if (self->Render(reinterpret_cast<int16_t*>(stream), frames) > 0) {
-      self->timeline.Deliver(now, first, frames, self->aheadFrames);
+      self->song->timeline.Deliver(now, first, frames, self->aheadFrames);
     }
   }
 
@@ -89,11 +65,11 @@ struct MusicPlayer::Impl {
       asked = 0;
       reading = PlaybackTimeline::Point();
       readingMs = 0;
-      if (module != nullptr && started) {
-        int64_t sample = mode == kLive ? timeline.Audible(NowNs()) : rendered;
+      if (song != nullptr && song->Started()) {
+        int64_t sample = mode == kLive ? song->timeline.Audible(NowNs()) : song->Rendered();
         sample = std::max(sample, lastSample);
         lastSample = sample;
-        reading = timeline.At(sample);
+        reading = song->timeline.At(sample);
         readingMs = static_cast<int>(sample * 1000 / rate);
       }
     }
@@ -125,14 +101,8 @@ struct MusicPlayer::Impl {
   SDL_AudioDeviceID device = 0;
   int aheadFrames = 0;  // frames the driver holds before a block it has just taken
 
-  // The renderer's state: changed by other threads only with the device locked.
-  openmpt_module* module = nullptr;
-  bool playing = false;
-  bool started = false;  // Play was called for this module
-  bool ended = false;
-  int64_t rendered = 0;  // sample frames of song since Play
-  int markedOrder = -1, markedRow = -1;
-  PlaybackTimeline timeline;
+  // The song: changed by other threads only with the device locked.
+  std::unique_ptr<ModuleRenderer> song;
 
   // The querying thread's state.
   PlaybackTimeline::Point reading;
@@ -145,11 +115,9 @@ MusicPlayer::MusicPlayer() : impl_(new Impl) {}
 
 MusicPlayer::~MusicPlayer() {
   impl_->Lock();
-  openmpt_module* module = impl_->module;
-  impl_->module = nullptr;
-  impl_->playing = false;
+  std::unique_ptr<ModuleRenderer> song = std::move(impl_->song);
   impl_->Unlock();
-  if (module != nullptr) openmpt_module_destroy(module);  // the song first, then the device
+  song.reset();  // the song first, then the device
   impl_->CloseDevice();
 }
 
@@ -192,47 +160,21 @@ int MusicPlayer::InitOffline(int mixingRate) {
 }
 
 int MusicPlayer::Load(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return 0;
-  std::vector<char> bytes;
-  char chunk[16384];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  std::fclose(file);
-
-  openmpt_module* module = openmpt_module_create_from_memory2(
-      bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-      nullptr, nullptr, nullptr, nullptr);
-  if (module == nullptr) return 0;
-  openmpt_module_set_repeat_count(module, 0);  // the song plays once
-  // The song ends with its last row: a read stops short there, instead of fading out over
-  // the restart position (which the module would then report as its position).
-  openmpt_module_ctl_set_text(module, "play.at_end", "stop");
   // The 16-bit output is dithered with random noise by default; offline renders must be
   // the same on every run.
-  if (impl_->mode == Impl::kOffline) openmpt_module_ctl_set_integer(module, "dither", 0);
-
+  std::unique_ptr<ModuleRenderer> song(new ModuleRenderer);
+  if (!song->Load(path, impl_->mode == Impl::kOffline ? 0 : 1)) return 0;
   impl_->Lock();
-  openmpt_module* old = impl_->module;
-  impl_->module = module;
-  impl_->playing = false;
-  impl_->started = false;
+  std::swap(impl_->song, song);
   impl_->Unlock();
-  if (old != nullptr) openmpt_module_destroy(old);
-  return 1;
+  return 1;  // the old song, if any, goes here, outside the lock
 }
 
 void MusicPlayer::Play() {
   Impl& p = *impl_;
   p.Lock();
-  if (p.module != nullptr) {
-    p.rendered = 0;
-    p.ended = false;
-    p.playing = true;
-    p.started = true;
-    p.timeline.Reset(p.rate);
-    p.markedOrder = p.markedRow = -1;
-    p.MarkPosition();
+  if (p.song != nullptr) {
+    p.song->Play(p.rate);
     p.lastSample = 0;
     p.asked = Impl::kAllAsked;
   }
@@ -241,7 +183,7 @@ void MusicPlayer::Play() {
 
 void MusicPlayer::Stop() {
   impl_->Lock();
-  impl_->playing = false;
+  if (impl_->song != nullptr) impl_->song->Stop();
   impl_->Unlock();
 }
 
@@ -252,7 +194,7 @@ int MusicPlayer::TimeMs() {
   return impl_->readingMs;
 }
 
-bool MusicPlayer::HasSong() const { return impl_->module != nullptr; }
+bool MusicPlayer::HasSong() const { return impl_->song != nullptr; }
 
 int MusicPlayer::Render(int16_t* interleaved, int frames) {
   if (impl_->mode != Impl::kOffline || frames <= 0 || interleaved == nullptr) return 0;

@@ -17,7 +17,7 @@
 #include "demo/sequencer.h"
 #include "engine3d/math3d.h"
 #include "framework/frame_clock.h"
-#include "framework/music_player.h"
+#include "framework/module_renderer.h"
 #include "raster/random.h"
 #include "tests/support/short_module.h"
 #include "tests/support/stb_image_decoder.h"
@@ -137,11 +137,10 @@ std::vector<std::vector<uint32_t>> RenderAt(const std::vector<std::pair<int, int
   FrameClock::Reset();
   SetDemoRandState(1);
   BuildTrigTables();
-  MusicPlayer player;
-  EXPECT_EQ(player.InitOffline(rate), 1);
-  EXPECT_EQ(player.Load("music/music.xm"), 1);
-  player.Play();
-  PlayerPosition position(player);
+  ModuleRenderer song;
+  EXPECT_EQ(song.Load("music/music.xm", 0), 1);
+  song.Play(rate);
+  RenderedPosition position(song);
   auto sequencer = std::make_unique<Sequencer>();
   sequencer->position = &position;
   sequencer->surface.Open(nullptr);
@@ -152,12 +151,13 @@ std::vector<std::vector<uint32_t>> RenderAt(const std::vector<std::pair<int, int
   bool running = true;
   for (int64_t n = 0; running && frames.size() < positions.size(); ++n) {
     ms = static_cast<uint32_t>(n * 1000 / 60);
-    const std::pair<int, int> now{player.Order(), player.Row()};
+    const std::pair<int, int> now{song.Order(), song.Row()};
     running = sequencer->DrawFrame() != 0;
     if (now >= positions[frames.size()]) {
       frames.emplace_back(sequencer->surface.Pixels(), sequencer->surface.Pixels() + kFramePixels);
     }
-    player.Render(audio.data(), static_cast<int>((n + 1) * rate / 60 - n * rate / 60));
+    const int frames = static_cast<int>((n + 1) * rate / 60 - n * rate / 60);
+    song.Render(audio.data(), frames, frames);
   }
   sequencer->EndSequence();
   FrameClock::SetMillisecondSource({});

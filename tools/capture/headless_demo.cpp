@@ -88,7 +88,7 @@ HeadlessDemo::~HeadlessDemo() {
 }
 
 int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& error) {
-  if (!player_.InitOffline(rate_) || !player_.Load(musicPath)) {
+  if (!song_.Load(musicPath, 0)) {
     error = std::string("cannot load the song \"") + musicPath + "\"";
     return 0;
   }
@@ -98,13 +98,13 @@ int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& er
 
   factory_.reset(new ObservingFactory(*sequencer_, sheet));
   sequencer_->factory = factory_.get();
-  sequencer_->position = &playerPosition_;
+  sequencer_->position = &songPosition_;
   sequencer_->showMessage = KeepMessage;
   gMessage = nullptr;
   sequencer_->surface.Open(nullptr);  // no presenters: plain memory
   running_ = true;
   sequencer_->StartSequence();
-  player_.Play();
+  song_.Play(rate_);
   sheet_ = sheet;
   frame_ = 0;
   started_ = true;
@@ -113,14 +113,14 @@ int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& er
 
 void HeadlessDemo::DrawFrame() {
   gVirtualMs = FrameMilliseconds(frame_, fps_);
-  position_ = MusicPos{player_.Order(), player_.Row()};
+  position_ = MusicPos{song_.Order(), song_.Row()};
   if (sheet_) sheet_->SetFrame(frame_, position_);
   if (!sequencer_->DrawFrame()) running_ = false;
 }
 
 void HeadlessDemo::RenderAudio() {
   audioFrames_ = FrameSampleCount(frame_, rate_, fps_);
-  player_.Render(audio_.data(), audioFrames_);  // silence after the song's end
+  song_.Render(audio_.data(), audioFrames_, audioFrames_);  // silence after the song's end
   ++frame_;
 }
 
@@ -130,5 +130,5 @@ void HeadlessDemo::Finish() {
   if (!started_) return;
   started_ = false;
   sequencer_->EndSequence();
-  player_.Stop();
+  song_.Stop();
 }

@@ -19,7 +19,7 @@
 
 #include "demo/music_position.h"
 #include "demo/sequencer.h"
-#include "framework/music_player.h"
+#include "framework/module_renderer.h"
 #include "tools/capture/capture_options.h"
 
 class SyncSheet;
@@ -64,8 +64,8 @@ class HeadlessDemo {
 
   int fps_, rate_;
   std::unique_ptr<Sequencer> sequencer_;  // on the heap: it holds a whole frame copy
-  MusicPlayer player_;
-  PlayerPosition playerPosition_{player_};
+  ModuleRenderer song_;
+  RenderedPosition songPosition_{song_};
   std::unique_ptr<ObservingFactory> factory_;
   SyncSheet* sheet_ = nullptr;
   std::vector<int16_t> audio_;

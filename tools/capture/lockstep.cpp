@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "framework/music_player.h"
+#include "framework/module_renderer.h"
 
 namespace {
 
@@ -28,18 +28,19 @@ std::string NeverReached(const SongMap& map, const char* what, MusicPos pos) {
 }  // namespace
 
 int BuildSongMap(const char* musicPath, int rate, int fps, SongMap& map, std::string& error) {
-  MusicPlayer player;
-  if (!player.InitOffline(rate) || !player.Load(musicPath)) {
+  ModuleRenderer song;
+  if (!song.Load(musicPath, 0)) {
     error = std::string("cannot load the song \"") + musicPath +
             "\" (build the assets target, or run from the folder holding music/ and data/)";
     return 0;
   }
-  player.Play();
+  song.Play(rate);
   map.positions.clear();
   std::vector<int16_t> buffer(2 * static_cast<size_t>(FrameSampleCount(0, rate, fps) + 1));
   for (int64_t n = 0; n < int64_t(kMaxSeconds) * fps; ++n) {
-    MusicPos pos{player.Order(), player.Row()};
-    if (player.Render(buffer.data(), FrameSampleCount(n, rate, fps)) == 0) break;
+    MusicPos pos{song.Order(), song.Row()};
+    const int frames = FrameSampleCount(n, rate, fps);
+    if (song.Render(buffer.data(), frames, frames) == 0) break;
     map.positions.push_back(pos);
   }
   return 1;
