@@ -1,6 +1,6 @@
 # tessarin_library(name DIR dir [LIBS lib...] [EXCLUDE file...]): a static library of every
-# .cpp in `dir`, with the project's warnings and include root. Skipped while the folder
-# holds no source yet.
+# .cpp in `dir`, with the project's warnings and include root. A folder without sources is an
+# error.
 function(tessarin_library name)
   cmake_parse_arguments(L "" "DIR" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
@@ -8,10 +8,7 @@ function(tessarin_library name)
     list(FILTER sources EXCLUDE REGEX "/${ex}$")
   endforeach()
   if(NOT sources)
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${L_LIBS})
-    return()
+    message(FATAL_ERROR "tessarin_library(${name}): no sources in ${L_DIR}")
   endif()
   add_library(${name} STATIC ${sources})
   tessarin_target(${name})
