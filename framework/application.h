@@ -51,16 +51,10 @@ class Application {
   virtual void OnMouseUp(int /*x*/, int /*y*/, uint32_t /*buttons*/) {}
 
   void* window = nullptr;  // the main window (an SDL_Window*)
-  void* instance = nullptr;
-  char* commandLine = nullptr;
-  int showCommand = 0;
   std::atomic<int> running{0};  // nonzero while the frame loop is to go on
   std::thread demoThread;
-  uint32_t demoThreadId = 0;
   const char* className = "mainWnd";
   const char* title = "Application";
-  uint32_t exStyle = 0x40000;
-  uint32_t style = 0x10CA0000;
   int clientWidth = 320;
   int clientHeight = 240;
 

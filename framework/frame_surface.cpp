@@ -4,14 +4,14 @@
 FrameSurface::FrameSurface() : memory_(new uint32_t[kFramePixels]()) {}
 
 FrameSurface::~FrameSurface() {
-  directDraw.reset();
-  gdi.reset();
+  fullscreenPresenter.reset();
+  windowPresenter.reset();
 }
 
-void FrameSurface::SetPresenters(std::unique_ptr<FramePresenter> windowPresenter,
-                                 std::unique_ptr<FramePresenter> fullscreenPresenter) {
-  gdi = std::move(windowPresenter);
-  directDraw = std::move(fullscreenPresenter);
+void FrameSurface::SetPresenters(std::unique_ptr<FramePresenter> forWindow,
+                                 std::unique_ptr<FramePresenter> forFullscreen) {
+  windowPresenter = std::move(forWindow);
+  fullscreenPresenter = std::move(forFullscreen);
 }
 
 int FrameSurface::Open(void* w) {

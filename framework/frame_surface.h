@@ -33,8 +33,8 @@ class FrameSurface {
   FrameSurface& operator=(const FrameSurface&) = delete;
 
   // Takes ownership of the two presenters; either may be null.
-  void SetPresenters(std::unique_ptr<FramePresenter> windowPresenter,
-                     std::unique_ptr<FramePresenter> fullscreenPresenter);
+  void SetPresenters(std::unique_ptr<FramePresenter> forWindow,
+                     std::unique_ptr<FramePresenter> forFullscreen);
 
   int Open(void* window);
   uint32_t* Pixels();
@@ -42,13 +42,15 @@ class FrameSurface {
   int EndFrame();
   int Present(void* window);
 
-  std::unique_ptr<FramePresenter> gdi;         // window mode
-  std::unique_ptr<FramePresenter> directDraw;  // fullscreen mode
+  std::unique_ptr<FramePresenter> windowPresenter;      // window mode
+  std::unique_ptr<FramePresenter> fullscreenPresenter;  // fullscreen mode
   int fullscreen = 0;
   void* window = nullptr;
 
  private:
-  FramePresenter* Active() const { return fullscreen ? directDraw.get() : gdi.get(); }
+  FramePresenter* Active() const {
+    return fullscreen ? fullscreenPresenter.get() : windowPresenter.get();
+  }
 
   std::unique_ptr<uint32_t[]> memory_;  // plain-memory frame when no presenter is installed
 };

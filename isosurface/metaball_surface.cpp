@@ -311,8 +311,6 @@ const int8_t TriangleTable[256][16] = {
     {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
 };
 
-MetaballSurface::MetaballSurface() { BuildTrigTables(); }
-
 void MetaballSurface::SetBallCount(int count) { ballCount = count > kMaxBalls ? kMaxBalls : count; }
 
 void MetaballSurface::SetBall(int index, float x, float y, float z, float strength) {

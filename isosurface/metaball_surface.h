@@ -41,9 +41,6 @@ class MetaballSurface {
   static constexpr float kSampleSpacing = 10.0f;
   static constexpr float kLevel = 0.125f;
 
-  // Builds the trig tables (same values every call); no balls.
-  MetaballSurface();
-
   // count above 4 is stored as 4; 0 or less means no balls.
   void SetBallCount(int count);
   // index 0..3; the caller keeps it in range.

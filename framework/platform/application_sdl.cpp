@@ -6,7 +6,6 @@
 #include <SDL_syswm.h>
 
 #include <cstdlib>
-#include <functional>
 #include <system_error>
 
 #include "framework/platform/event_map.h"
@@ -124,7 +123,6 @@ int Application::Execute() {
   } catch (const std::system_error&) {
     return -1;
   }
-  demoThreadId = static_cast<uint32_t>(std::hash<std::thread::id>()(demoThread.get_id()));
 
   if (haveEvents) {
     const uint32_t frameType = FrameReadyEvent();

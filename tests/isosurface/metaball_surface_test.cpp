@@ -11,7 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine3d/math3d.h"
+
 namespace {
+
+// The sine table, built once for the whole run as the program builds it at start.
+class TrigTables : public ::testing::Environment {
+  void SetUp() override { BuildTrigTables(); }
+};
+::testing::Environment* const kTrigTables = ::testing::AddGlobalTestEnvironment(new TrigTables);
 
 struct BallSpec {
   float x, y, z, strength;

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "engine3d/math3d.h"
 #include "raster/random.h"
 #include "tests/support/bmp_builder.h"
 
@@ -65,6 +66,7 @@ const std::vector<DataFolder::Picture> kAllPictures = {
 class MetaballSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    BuildTrigTables();
     MetaballScene::ResetTextOverlay();
     SetDemoRandState(1);
   }
