@@ -4,10 +4,10 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libx11-dev libgtk-3-dev libopenmpt-dev libstb-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libgtk-3-dev libopenmpt-dev libpulse-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool pulseaudio
   ffmpeg
 )
 packages+=("$@")

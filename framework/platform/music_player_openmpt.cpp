@@ -12,8 +12,11 @@
 
 #include "framework/module_renderer.h"
 #include "framework/music_player.h"
+#include "framework/platform/pulse_stream.h"
 
 namespace {
+
+constexpr const char* kStreamName = "Tessarin music";  // the sound server's name for our stream
 
 // One device block: the largest power of two not over 1/64 s (512 frames, 11.6 ms at
 // 44100 Hz; 256 at 22050; 128 at 16000 and 11025), so the picture, which is placed within
@@ -86,6 +89,13 @@ struct MusicPlayer::Impl {
 
   void CloseDevice() {
     if (device != 0) {
+      SDL_PauseAudioDevice(device, 1);  // no more song into the device
+      // Closing waits for SDL's audio thread, which on PulseAudio may wait up to two seconds
+      // for the server's first request for sound; ending the stream on the server wakes it.
+      const char* driver = SDL_GetCurrentAudioDriver();
+      if (driver != nullptr && std::strcmp(driver, "pulseaudio") == 0) {
+        EndOwnPulseStreams(kStreamName, 200);
+      }
       SDL_CloseAudioDevice(device);
       device = 0;
     }
@@ -136,6 +146,7 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
   want.samples = static_cast<Uint16>(DeviceFrames(impl_->rate));
   want.callback = &Impl::AudioCallback;
   want.userdata = impl_.get();
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, kStreamName);
   SDL_AudioSpec have;
   // No allowed changes: SDL converts to the device's own format behind the callback. The
   // device is not tied to any window, so sound goes on while the window is unfocused.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the program under Xvfb: the dialog, the window, Escape, fullscreen,
 # a destroyed window, exit codes, no toolkit in the demo's process; the command line, the
-# scaled and resized window, fullscreen on a bare X server and Alt+Enter.
+# scaled and resized window, fullscreen on a bare X server and Alt+Enter; how fast an early
+# Escape exits.
 #   window_session.sh <program> [--inner]
 # Exits 77 (skipped) when xvfb-run or xdotool is missing. Every wait has a deadline, and the
 # whole run is bounded, so it cannot hang.
@@ -299,6 +300,59 @@ else
 fi
 wait_exit "$pid" 15
 [[ "$status" == 0 ]] || { fail "Alt+Enter run: exit status $status, not 0"; cat "$log/run9.out"; }
+
+# 10. Escape soon after the window opens exits within 0.3 s, with the sound going to a
+#     PulseAudio server when one can be started here (a private one with a null sink; SDL's
+#     PulseAudio driver made closing wait for the server's first request for sound, which
+#     came up to 2 s after the device opened); otherwise to the dummy driver. The presses
+#     come 0.25 to 1 s after the window showed (focused): in the very first moment the
+#     program's own start-up work, not the sound, sets the time.
+sound=dummy
+if command -v pulseaudio >/dev/null 2>&1; then
+  mkdir -p "$log/pulse"
+  HOME="$log/pulse" XDG_RUNTIME_DIR="$log/pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --load="module-null-sink sink_name=e2e" \
+    --load="module-native-protocol-unix socket=$log/pulse/native auth-anonymous=1" \
+    >"$log/pulse/log.txt" 2>&1 &
+  pulse_pid=$!
+  trap 'kill "$pulse_pid" 2>/dev/null; wait "$pulse_pid" 2>/dev/null; rm -rf "$log"' EXIT
+  for ((i = 0; i < 50; i++)); do
+    [[ -S "$log/pulse/native" ]] && { sound=pulseaudio; break; }
+    sleep 0.1
+  done
+fi
+# Runs the program, presses Escape $1 s after its window showed and took the focus; sets
+# `ms` to the time from the key to the exit.
+early_escape() {
+  PULSE_SERVER="unix:$log/pulse/native" SDL_AUDIODRIVER=$sound \
+    "$program" --window >"$log/run10.out" 2>&1 &
+  pid=$!
+  ms=timeout
+  if main=$(find_window --classname '^mainWnd$' 20); then
+    xdotool windowfocus --sync "$main" >/dev/null 2>&1 || xdotool windowfocus "$main" >/dev/null 2>&1
+    sleep "$1"
+    local start
+    start=$(date +%s%N)
+    xdotool key --clearmodifiers Escape
+    for ((i = 0; i < 500; i++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.01
+    done
+    ms=$((($(date +%s%N) - start) / 1000000))
+  else
+    fail "early Escape: no main window"
+  fi
+  wait_exit "$pid" 15
+  [[ "$status" == 0 ]] || { fail "early Escape: exit status $status, not 0"; cat "$log/run10.out"; }
+}
+# The second try absorbs a machine busy with other work; the fault it guards against took
+# 0.4-2 s every time.
+for delay in 0.25 0.5 1; do
+  early_escape "$delay"
+  [[ "$ms" != timeout ]] && ((ms < 300)) || early_escape "$delay"
+  echo "early Escape ($sound, ${delay} s after the window showed): exit after $ms ms"
+  [[ "$ms" != timeout ]] && ((ms < 300)) || fail "Escape ${delay} s after the window showed: exit after $ms ms ($sound)"
+done
 
 if ((failures > 0)); then
   exit 1
