@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "framework/module_renderer.h"
 #include "framework/music_player.h"
@@ -24,6 +25,13 @@ constexpr const char* kStreamName = "Tessarin music";  // the sound server's nam
 int DeviceFrames(int rate) {
   int frames = 64;
   while (frames * 2 <= rate / 64) frames *= 2;
+  return frames;
+}
+
+// The held block: the smallest power of two not under 1/16 s (4096 frames at 44100 Hz).
+int HeldFrames(int rate) {
+  int frames = 64;
+  while (frames < rate / 16) frames *= 2;
   return frames;
 }
 
@@ -52,12 +60,32 @@ struct MusicPlayer::Impl {
     return song->Render(out, frames, mode == kLive ? std::max(1, rate / 250) : frames);
   }
 
+  // Hands the device `bytes` of sound from the held block, rendering the next held block
+  // when it runs out. Records the delivery when it carries song.
   static void AudioCallback(void* user, Uint8* stream, int bytes) {
     Impl* self = static_cast<Impl*>(user);
     const int64_t now = NowNs();
-    const int64_t first = self->song != nullptr ? self->song->Rendered() : 0;
+    int16_t* out = reinterpret_cast<int16_t*>(stream);
     const int frames = bytes / 4;
-    if (self->Render(reinterpret_cast<int16_t*>(stream), frames) > 0) {
+    if (self->song == nullptr || !self->song->Started()) {
+      std::memset(out, 0, static_cast<size_t>(bytes));
+      return;
+    }
+    const int64_t first = self->delivered;
+    for (int done = 0; done < frames;) {
+      if (self->heldNext == self->heldEnd) {
+        self->heldEnd = static_cast<int>(self->held.size() / 2);
+        self->Render(self->held.data(), self->heldEnd);
+        self->heldNext = 0;
+      }
+      const int n = std::min(frames - done, self->heldEnd - self->heldNext);
+      std::memcpy(out + 2 * done, self->held.data() + 2 * self->heldNext,
+                  static_cast<size_t>(n) * 2 * sizeof(int16_t));
+      self->heldNext += n;
+      done += n;
+    }
+    self->delivered += frames;
+    if (first < self->song->Rendered()) {
       self->song->timeline.Deliver(now, first, frames, self->aheadFrames);
     }
   }
@@ -110,6 +138,12 @@ struct MusicPlayer::Impl {
   bool audioInit = false;
   SDL_AudioDeviceID device = 0;
   int aheadFrames = 0;  // frames the driver holds before a block it has just taken
+  // Live: the song is rendered a held block at a time, larger than the device's, and handed
+  // out from there; one read of libopenmpt per device block costs more than the sound's
+  // own mixing, since each finds its caches cold.
+  std::vector<int16_t> held;
+  int heldNext = 0, heldEnd = 0;  // frames of `held` handed out, and rendered into it
+  int64_t delivered = 0;          // frames handed to the device since Play
 
   // The song: changed by other threads only with the device locked.
   std::unique_ptr<ModuleRenderer> song;
@@ -158,6 +192,7 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
   const bool queues = driver == nullptr ||
                       (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "disk") != 0);
   impl_->aheadFrames = queues ? have.samples : 0;
+  impl_->held.assign(2 * static_cast<size_t>(HeldFrames(impl_->rate)), 0);
   SDL_PauseAudioDevice(impl_->device, 0);  // silence until Play
   return 1;
 }
@@ -186,6 +221,8 @@ void MusicPlayer::Play() {
   p.Lock();
   if (p.song != nullptr) {
     p.song->Play(p.rate);
+    p.delivered = 0;
+    p.heldNext = p.heldEnd = 0;
     p.lastSample = 0;
     p.asked = Impl::kAllAsked;
   }
