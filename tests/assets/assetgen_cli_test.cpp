@@ -1,33 +1,19 @@
 // assetgen's command line: --help, options it does not know and names it refuses leave no
 // folder behind and exit with the usage.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "tests/support/run_command.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;  // standard output only
-};
-
-Outcome RunAssetgen(const fs::path& cwd, const std::string& args) {
-  const std::string command =
-      "cd '" + cwd.string() + "' && '" ASSETGEN_EXE "' " + args + " 2>/dev/null";
-  Outcome r{-1, std::string()};
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[512];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, got);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// Standard output only.
+CommandResult RunAssetgen(const fs::path& cwd, const std::string& args) {
+  return RunCommand("cd '" + cwd.string() + "' && '" ASSETGEN_EXE "' " + args + " 2>/dev/null");
 }
 
 TEST(AssetgenCommandLine, HelpAndBadArgumentsWriteNothing) {
@@ -52,9 +38,9 @@ TEST(AssetgenCommandLine, HelpAndBadArgumentsWriteNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const Outcome r = RunAssetgen(dir, c.args);
+    const CommandResult r = RunAssetgen(dir, c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.find("usage: assetgen") != std::string::npos, c.usageOnStdout);
+    EXPECT_EQ(r.output.find("usage: assetgen") != std::string::npos, c.usageOnStdout);
     EXPECT_TRUE(fs::is_empty(dir));
   }
   fs::remove_all(dir);

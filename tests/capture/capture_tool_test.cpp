@@ -19,6 +19,7 @@
 #include "framework/frame_clock.h"
 #include "framework/module_renderer.h"
 #include "raster/random.h"
+#include "tests/support/run_command.h"
 #include "tests/support/short_module.h"
 #include "tests/support/stb_image_decoder.h"
 
@@ -26,25 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string output;  // stdout and stderr
-};
+using Result = CommandResult;  // output: stdout and stderr
 
 // Runs the tool in the working directory `cwd` (empty: the build folder).
 Result RunTool(const std::string& args, const std::string& exe = CAPTURE_EXE,
                const std::string& cwd = std::string()) {
-  const std::string command =
-      (cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" + exe + "' -q " + args + " 2>&1";
-  Result r{-1, std::string()};
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[512];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, got);
-  const int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return RunCommand((cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" + exe + "' -q " + args +
+                    " 2>&1");
 }
 
 std::string ReadBytes(const fs::path& path) {
