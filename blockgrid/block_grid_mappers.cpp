@@ -104,8 +104,10 @@ void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGri
 int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* target,
                          int blend) const {
   if (target == nullptr) return 1;
-  for (int c = 0; c < kBlockColumns; ++c) {
-    for (int r = 0; r < kBlockRows; ++r) {
+  // Blocks are disjoint, so any order gives the same frame: block rows top to bottom walk
+  // the frame in memory order, each cache line loaded once.
+  for (int r = 0; r < kBlockRows; ++r) {
+    for (int c = 0; c < kBlockColumns; ++c) {
       // The top-left corner picks the texture for the whole block.
       const uint32_t* texture = flag[Index(c, r)] == 1 ? front : back;
       if (texture == nullptr) continue;
@@ -126,8 +128,8 @@ int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* 
 
 int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) const {
   if (texture == nullptr || target == nullptr) return 1;
-  for (int c = 0; c < kBlockColumns; ++c) {
-    for (int r = 0; r < kBlockRows; ++r) {
+  for (int r = 0; r < kBlockRows; ++r) {  // in memory order, as DrawPlane
+    for (int c = 0; c < kBlockColumns; ++c) {
       if (blend == 0) {
         WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockRow row) {
           ShadeBlockRow(texture, pixel, row, [](uint32_t, uint32_t s) { return s; });
