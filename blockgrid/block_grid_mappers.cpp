@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "blockgrid/block_grid.h"
+#include "framework/cpu_dispatch.h"
 #include "framework/numeric.h"
 #include "raster/blend.h"
 
@@ -84,25 +85,26 @@ int BlockGrid::TraceTunnel(float scroll, float angle) {
   return 1;
 }
 
-// Gathers a block row's texels and shades, then shades (and blends) the 8 pixels in a loop
-// without lookups, which the compiler can vectorise. mix(old, shaded) gives the new pixel.
+// Gathers a block row's texels, then shades (and blends) the 8 pixels in a loop without
+// lookups. mix(old, shaded) gives the new pixel. Pixel k's coordinates are the left pixel's
+// plus k steps (the same wrapped sums as stepping k times), and both loops are kept rolled,
+// so that the compiler vectorises them as loops.
 template <typename Mix>
 void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGrid::BlockRow row,
                    Mix mix) {
   uint32_t texel[8];
-  int32_t shade[8];
-  for (int k = 0; k < 8; ++k) {
-    texel[k] = BlockGrid::Texel(texture, row.u, row.v);
-    shade[k] = static_cast<int32_t>(row.w);
-    row.u += row.su;
-    row.v += row.sv;
-    row.w += row.sw;
+#pragma GCC unroll 1
+  for (uint32_t k = 0; k < 8; ++k) {
+    texel[k] = BlockGrid::Texel(texture, row.u + k * row.su, row.v + k * row.sv);
   }
-  for (int k = 0; k < 8; ++k) pixel[k] = mix(pixel[k], ShadedTexel(texel[k], shade[k]));
+#pragma GCC unroll 1
+  for (uint32_t k = 0; k < 8; ++k) {
+    pixel[k] = mix(pixel[k], ShadedTexel(texel[k], static_cast<int32_t>(row.w + k * row.sw)));
+  }
 }
 
-int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* target,
-                         int blend) const {
+TESSARIN_CLONE_AVX2 int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back,
+                                             uint32_t* target, int blend) const {
   if (target == nullptr) return 1;
   // Blocks are disjoint, so any order gives the same frame: block rows top to bottom walk
   // the frame in memory order, each cache line loaded once.
@@ -126,7 +128,8 @@ int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* 
   return 1;
 }
 
-int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) const {
+TESSARIN_CLONE_AVX2 int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target,
+                                              int blend) const {
   if (texture == nullptr || target == nullptr) return 1;
   for (int r = 0; r < kBlockRows; ++r) {  // in memory order, as DrawPlane
     for (int c = 0; c < kBlockColumns; ++c) {
