@@ -54,6 +54,7 @@ void Mesh::FreeMesh() {
     Release(o.faceNormals);
     Release(o.normals);
     Release(o.baseNormals);
+    Release(o.normalsOf);
     Release(o.faces);
     o.vertexCount = 0;
     o.faceCount = 0;
@@ -89,6 +90,7 @@ int Mesh::ReadMeshFile(const uint8_t* data, size_t size) {
     ComputeFaceNormals(o.vertices, o.faceNormals, o.faces, o.faceCount);
     ComputeVertexNormals(o.normals, o.faceNormals, o.faces, o.faceCount, o.vertexCount);
     std::memcpy(o.baseNormals, o.normals, sizeof(Vec3) * o.vertexCount);
+    std::memcpy(o.normalsOf, o.baseVertices, sizeof(Vec3) * o.vertexCount);
   }
   return 1;
 }
@@ -166,11 +168,13 @@ void Mesh::ReadVertexList(const uint8_t* chunk, int32_t length, int32_t& childre
   o.baseVertices = new (std::nothrow) Vec3[n];
   o.normals = new (std::nothrow) Vec3[n];
   o.baseNormals = new (std::nothrow) Vec3[n];
-  if (!o.vertices || !o.baseVertices || !o.normals || !o.baseNormals) {
+  o.normalsOf = new (std::nothrow) Vec3[n];
+  if (!o.vertices || !o.baseVertices || !o.normals || !o.baseNormals || !o.normalsOf) {
     Release(o.vertices);
     Release(o.baseVertices);
     Release(o.normals);
     Release(o.baseNormals);
+    Release(o.normalsOf);
     return;
   }
   const uint8_t* p = chunk + kListHeader;

@@ -20,7 +20,8 @@ struct MeshObject {
   Vec3* baseVertices = nullptr;  // positions as read (object space)
   Vec3* faceNormals = nullptr;   // one unit normal per face
   Vec3* normals = nullptr;       // working vertex normals
-  Vec3* baseNormals = nullptr;   // vertex normals in object space, as computed after reading
+  Vec3* baseNormals = nullptr;   // vertex normals in object space, of normalsOf
+  Vec3* normalsOf = nullptr;     // the base positions faceNormals and baseNormals belong to
   Face* faces = nullptr;         // indices into this object's vertex arrays
   int vertexCount = 0;
   int faceCount = 0;
@@ -60,5 +61,8 @@ class Mesh {
 int LoadMesh(Mesh& mesh, const char* fileName, const Camera& camera);
 // ComposePose of the mesh's pose, then every object's working arrays to camera space in place.
 void TransformMesh(Mesh& mesh, const Camera& camera);
-// Working arrays rebuilt from the base arrays, normals recomputed, then TransformMesh.
+// Working arrays rebuilt from the base arrays, then TransformMesh. The normals are those of
+// the base positions: faceNormals and baseNormals are recomputed when the base positions
+// differ (in any bit) from normalsOf, which then takes them; otherwise they are reused, as
+// recomputing them would give the same values.
 void UpdateMesh(Mesh& mesh, const Camera& camera);

@@ -20,10 +20,14 @@ void TransformMesh(Mesh& mesh, const Camera& camera) {
 void UpdateMesh(Mesh& mesh, const Camera& camera) {
   for (int k = 0; k < mesh.objectCount; ++k) {
     MeshObject& o = mesh.objects[k];
-    std::memcpy(o.vertices, o.baseVertices, sizeof(Vec3) * o.vertexCount);
-    std::memcpy(o.normals, o.baseNormals, sizeof(Vec3) * o.vertexCount);
-    ComputeFaceNormals(o.vertices, o.faceNormals, o.faces, o.faceCount);
-    ComputeVertexNormals(o.normals, o.faceNormals, o.faces, o.faceCount, o.vertexCount);
+    const size_t bytes = sizeof(Vec3) * o.vertexCount;
+    std::memcpy(o.vertices, o.baseVertices, bytes);
+    if (!o.normalsOf || std::memcmp(o.normalsOf, o.baseVertices, bytes) != 0) {
+      ComputeFaceNormals(o.vertices, o.faceNormals, o.faces, o.faceCount);
+      ComputeVertexNormals(o.baseNormals, o.faceNormals, o.faces, o.faceCount, o.vertexCount);
+      if (o.normalsOf) std::memcpy(o.normalsOf, o.baseVertices, bytes);
+    }
+    std::memcpy(o.normals, o.baseNormals, bytes);
   }
   TransformMesh(mesh, camera);
 }

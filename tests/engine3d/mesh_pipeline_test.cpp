@@ -1,9 +1,11 @@
 // Mesh pipeline: load, transform and per-frame rebuild of a mesh, and drawing it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine3d/mesh.h"
 #include "engine3d/triangle_renderer.h"
@@ -70,6 +72,35 @@ TEST_F(MeshPipelineTest, NegativeScaleKeepsFaceNormals) {
     EXPECT_NEAR(cube.faceNormals[f].x, before[f].x, 1e-6f);
     EXPECT_NEAR(cube.faceNormals[f].y, before[f].y, 1e-6f);
     EXPECT_NEAR(cube.faceNormals[f].z, before[f].z, 1e-6f);
+  }
+}
+
+// Normals computed from scratch for the current base positions, turned into camera space.
+std::vector<Vec3> FreshCameraNormals(const MeshObject& o, const ObjectPose& pose,
+                                     const Camera& camera, std::vector<Vec3>& faceNormals) {
+  faceNormals.assign(o.faceCount, Vec3{});
+  std::vector<Vec3> normals(o.vertexCount);
+  ComputeFaceNormals(o.baseVertices, faceNormals.data(), o.faces, o.faceCount);
+  ComputeVertexNormals(normals.data(), faceNormals.data(), o.faces, o.faceCount, o.vertexCount);
+  const Matrix4 normalMatrix = NormalMatrix(pose, camera);
+  for (Vec3& n : normals) TransformPoint(n, n, normalMatrix);
+  return normals;
+}
+
+TEST_F(MeshPipelineTest, NormalsFollowEveryChangeOfTheBasePositions) {
+  MeshObject& cube = mesh->objects[0];
+  const auto same = [](const Vec3* a, const std::vector<Vec3>& b) {
+    return std::memcmp(a, b.data(), sizeof(Vec3) * b.size()) == 0;
+  };
+  std::vector<Vec3> faceNormals;
+  // A moved corner, the same again, the smallest change of one coordinate, and back.
+  const float x0 = cube.baseVertices[0].x;
+  for (float x : {x0 + 7.0f, x0 + 7.0f, std::nextafter(x0 + 7.0f, 100.0f), x0}) {
+    cube.baseVertices[0].x = x;
+    UpdateMesh(*mesh, camera);
+    const std::vector<Vec3> expected = FreshCameraNormals(cube, mesh->pose, camera, faceNormals);
+    EXPECT_TRUE(same(cube.normals, expected)) << x;
+    EXPECT_TRUE(same(cube.faceNormals, faceNormals)) << x;
   }
 }
 
