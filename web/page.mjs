@@ -267,15 +267,29 @@ async function runStill(text) {
   document.title = 'ready';
 }
 
+// The whole demo at the offline song's positions, timing every frame. The song is rendered
+// first (its position at every step, as the capture tool's song map holds it), so that
+// consecutive timestamps hold nothing but the demo's steps: with the browser's coarse
+// timer (100 µs without cross-origin isolation) each scene's mean is then exact to
+// 100 µs over its whole timeline, its worst frame to 100 µs.
 async function runBench() {
+  const positions = [];
+  const demo = await runOffline((demo, n, p) => {
+    if (!p.songEnded) positions.push(p);
+    return !p.songEnded;
+  });
   const scenes = Array.from({ length: 8 }, () => ({ frames: 0, total: 0, worst: 0 }));
-  let whole = 0;
-  await runOffline((demo, n, p) => {
+  const last = positions[positions.length - 1];
+  let going = 1, n = 0;
+  const started = performance.now();
+  let before = started;
+  for (; going; ++n) {
+    const p = n < positions.length ? positions[n] : last;  // silence after the song's end
     const scene = demo._TessarinScene();
-    const t0 = performance.now();
-    const going = demo._TessarinStep(n, p.order, p.row, p.timeMs);
-    const cost = performance.now() - t0;
-    whole += cost;
+    going = demo._TessarinStep(n, p.order, p.row, p.timeMs);
+    const now = performance.now();
+    const cost = now - before;
+    before = now;
     const after = demo._TessarinScene();
     if (after === scene && scene < 8) {  // switch frames (loading a scene) are left out
       const s = scenes[scene];
@@ -283,9 +297,10 @@ async function runBench() {
       s.total += cost;
       s.worst = Math.max(s.worst, cost);
     }
-    status.steps = n + 1;
-    return going;
-  });
+  }
+  const whole = before - started;
+  demo._TessarinFinish();
+  status.steps = n;
   status.bench = scenes.map((s, scene) => ({ scene, frames: s.frames,
                                              meanMs: s.frames ? s.total / s.frames : 0,
                                              worstMs: s.worst }));
@@ -294,9 +309,8 @@ async function runBench() {
     lines.push(`${String(s.scene).padStart(5)}  ${String(s.frames).padStart(6)}  ` +
                `${s.meanMs.toFixed(3).padStart(7)}  ${s.worstMs.toFixed(3).padStart(8)}`);
   }
-  lines.push(`whole demo: ${status.steps} frames drawn in ${(whole / 1000).toFixed(2)} s`);
+  lines.push(`whole demo: ${n} frames drawn in ${(whole / 1000).toFixed(2)} s`);
   lines.push(`timer resolution: ${crossOriginIsolated ? '5 µs' : '100 µs'} (performance.now)`);
-  $('start').hidden = true;
   const report = document.createElement('pre');
   report.id = 'bench';
   report.textContent = lines.join('\n');
