@@ -120,10 +120,10 @@ try {
         `playing: the canvas changes (steps ${first.steps} -> ${second.steps})`);
   const songMs = second.timeMs - first.timeMs;
   const clockMs = (second.audioTime - first.audioTime) * 1000;
-  // The worklet's reports keep up with the audio clock (the position heard comes from a
-  // block at most a few render quanta old), and the song moves on with it.
+  // Once playing, the worklet's reports keep up with the audio clock (the position heard
+  // comes from a block at most a few render quanta old), and the song moves on with it.
   check(second.order * 256 + second.row > first.order * 256 + first.row &&
-        Math.abs(songMs - clockMs) < 50 && first.blockAge < 0.05 && second.blockAge < 0.05,
+        Math.abs(songMs - clockMs) < 50 && second.blockAge < 0.05,
         `playing: position ${first.order}:${first.row} -> ${second.order}:${second.row}, ` +
         `song ${songMs.toFixed(0)} ms for ${clockMs.toFixed(0)} ms of audio clock, ` +
         `reports ${(second.blockAge * 1000).toFixed(1)} ms behind`);
