@@ -1,5 +1,5 @@
-// The demo as the web page drives it: exported C functions over one DemoApplication, run
-// by the frame loop's own parts (Start, Frame, Finish) as the capture tool runs it.
+// The demo as the web page drives it: exported C functions over one Sequencer (the scene
+// sequencer and the transitions), run as the capture tool runs it.
 //
 // The page owns time and sound. For every step it passes the step's number (the virtual
 // clock reads FrameMilliseconds(step, 60), as in a capture at 60 frames a second) and the
@@ -8,14 +8,14 @@
 // the newest frame to RGBA bytes in a buffer of its own, which the page wraps in an
 // ImageData on the wasm heap and draws with putImageData.
 //
-// One run per module instance: the page makes a fresh instance for every run, so all
-// process-wide state (random generator, scroll position, clock) starts as at program start.
+// The page makes a fresh module instance for every run, so all process-wide state starts
+// as at program start (StartSequence resets what the demo keeps of it as well).
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <memory>
 
-#include "demo/demo_application.h"
+#include "demo/sequencer.h"
 #include "engine3d/math3d.h"
 #include "framework/frame_clock.h"
 #include "framework/frame_format.h"
@@ -43,7 +43,8 @@ int KeepMessage(void*, const char* text) {
 }
 
 uint32_t gVirtualMs = 0;
-std::unique_ptr<DemoApplication> gApp;  // on the heap: it holds a whole frame copy
+std::unique_ptr<Sequencer> gSequencer;  // on the heap: it holds a whole frame copy
+bool gRunning = false;
 PagePosition gPosition;
 uint32_t gRgba[kFramePixels];  // the presented frame, bytes R, G, B, 255 per pixel
 
@@ -59,36 +60,35 @@ extern "C" {
 // Builds the tables and starts the demo. Returns 1.
 EMSCRIPTEN_KEEPALIVE int TessarinStart() {
   BuildTrigTables();
-  FrameClock::SetMillisecondSource([] { return gVirtualMs; });
-  FrameClock::Reset();
-  gApp.reset(new DemoApplication);
-  gApp->musicSource = &gPosition;
-  gApp->showMessage = KeepMessage;
-  gApp->surface.Open(nullptr);  // no presenters: plain memory
-  gApp->running = 1;
-  gApp->Start();
+  FrameClock::SetMillisecondSource([] { return gVirtualMs; });  // StartSequence resets it
+  gSequencer.reset(new Sequencer);
+  gSequencer->position = &gPosition;
+  gSequencer->showMessage = KeepMessage;
+  gSequencer->surface.Open(nullptr);  // no presenters: plain memory
+  gSequencer->StartSequence();
+  gRunning = true;
   return 1;
 }
 
 // Runs step `step` at the given song position. Returns 1 while the demo goes on, 0 once
 // it has ended (the last scene finished, or a scene could not be made: see TessarinMessage).
 EMSCRIPTEN_KEEPALIVE int TessarinStep(int step, int order, int row, int timeMs) {
-  if (!gApp || !gApp->running) return 0;
+  if (!gSequencer || !gRunning) return 0;
   gVirtualMs = FrameMilliseconds(step, kStepsPerSecond);
   gPosition.order = order;
   gPosition.row = row;
   gPosition.timeMs = timeMs;
-  gApp->Frame();
-  return gApp->running ? 1 : 0;
+  gRunning = gSequencer->DrawFrame() != 0;
+  return gRunning ? 1 : 0;
 }
 
-// The scene whose object exists (8 before the first and after the last).
-EMSCRIPTEN_KEEPALIVE int TessarinScene() { return gApp ? gApp->currentIndex : 8; }
+// The scene whose object exists (kNoScene before the first and after the last).
+EMSCRIPTEN_KEEPALIVE int TessarinScene() { return gSequencer ? gSequencer->currentIndex : kNoScene; }
 
 // Converts the newest frame and returns the address of its 320 x 240 RGBA bytes.
 EMSCRIPTEN_KEEPALIVE uint32_t* TessarinPresent() {
-  if (gApp) {
-    const uint32_t* frame = gApp->surface.Pixels();
+  if (gSequencer) {
+    const uint32_t* frame = gSequencer->surface.Pixels();
     for (int i = 0; i < kFramePixels; ++i) gRgba[i] = ToRgba(frame[i]);
   }
   return gRgba;
@@ -105,8 +105,9 @@ EMSCRIPTEN_KEEPALIVE const char* TessarinMessage() { return gMessage; }
 
 // Destroys the running scene.
 EMSCRIPTEN_KEEPALIVE void TessarinFinish() {
-  if (gApp) gApp->Finish();
-  gApp.reset();
+  if (gSequencer) gSequencer->EndSequence();
+  gSequencer.reset();
+  gRunning = false;
 }
 
 }  // extern "C"
