@@ -25,6 +25,9 @@ const status = window.tessarin = {
   order: 0, row: 0, timeMs: 0, audioTime: 0, blockAge: 0, steps: 0, scene: 8, message: null, bench: null,
 };
 
+// The audio clock as it stands now, or null before the first run.
+status.audioClock = () => audio && { state: audio.context.state, time: audio.context.currentTime };
+
 function fail(text) {
   status.state = 'error';
   status.message = text;

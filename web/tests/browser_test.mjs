@@ -127,6 +127,25 @@ try {
         `playing: position ${first.order}:${first.row} -> ${second.order}:${second.row}, ` +
         `song ${songMs.toFixed(0)} ms for ${clockMs.toFixed(0)} ms of audio clock, ` +
         `reports ${(second.blockAge * 1000).toFixed(1)} ms behind`);
+
+  // Another tab in front hides the page: sound and steps stop, and on return they go on
+  // from where they were (the song does not jump by the time away).
+  const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' }, null);
+  await browser.send('Target.activateTarget', { targetId }, null);
+  await browser.waitFor(`document.visibilityState === 'hidden'`, 10);
+  const hidden = await browser.evaluate(`({ ...tessarin, clock: tessarin.audioClock() })`);
+  await new Promise(r => setTimeout(r, 1500));
+  const stillHidden = await browser.evaluate(`({ ...tessarin, clock: tessarin.audioClock() })`);
+  await browser.send('Target.closeTarget', { targetId }, null);
+  await browser.waitFor(`document.visibilityState === 'visible'`, 10);
+  await new Promise(r => setTimeout(r, 1000));
+  const back = await browser.evaluate(`({ ...tessarin })`);
+  check(stillHidden.steps === hidden.steps && stillHidden.clock.state === 'suspended' &&
+        stillHidden.clock.time - hidden.clock.time < 0.1 &&
+        back.steps > hidden.steps && back.timeMs > hidden.timeMs && back.timeMs - hidden.timeMs < 1400,
+        `hidden tab: paused at ${hidden.timeMs} ms, audio clock ${stillHidden.clock.state} ` +
+        `(${((stillHidden.clock.time - hidden.clock.time) * 1000).toFixed(0)} ms on in 1.5 s), ` +
+        `${back.timeMs} ms 1 s after its return`);
   check(errors.length === 0, `playing without console errors ${errors.join(' | ')}`);
 
   // Stills against the capture tool's.
