@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/cpu_dispatch.h"
 #include "raster/blend.h"
 
 int32_t ScaleEntry(int k, int i) {
@@ -53,7 +54,7 @@ inline uint32_t BlurPixel(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, ui
 // the samples are gathered first and the pixels then computed in a loop the compiler
 // vectorises. The rest of the row goes pixel by pixel, each reading the ones before it.
 template <bool kDim>
-void RadialBlur::BlurRows() {
+TESSARIN_CLONE_AVX2 void RadialBlur::BlurRows() {
   const int32_t* c0 = sampleColumn[0];
   const int32_t* c1 = sampleColumn[1];
   const int32_t* c2 = sampleColumn[2];
