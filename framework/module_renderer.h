@@ -35,6 +35,7 @@ class ModuleRenderer {
 
   bool HasSong() const;
   bool Started() const { return started_; }  // Play was called for the loaded module
+  bool Playing() const { return playing_; }  // between Play and Stop
   int64_t Rendered() const { return rendered_; }  // sample frames of song since Play
   int Rate() const { return rate_; }
 

@@ -61,13 +61,14 @@ struct MusicPlayer::Impl {
   }
 
   // Hands the device `bytes` of sound from the held block, rendering the next held block
-  // when it runs out. Records the delivery when it carries song.
+  // when it runs out; silence before Play and from Stop on. Records the delivery when it
+  // carries song.
   static void AudioCallback(void* user, Uint8* stream, int bytes) {
     Impl* self = static_cast<Impl*>(user);
     const int64_t now = NowNs();
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     const int frames = bytes / 4;
-    if (self->song == nullptr || !self->song->Started()) {
+    if (self->song == nullptr || !self->song->Playing()) {
       std::memset(out, 0, static_cast<size_t>(bytes));
       return;
     }

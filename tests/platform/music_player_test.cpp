@@ -189,4 +189,34 @@ TEST(MusicPlayerLive, PositionAdvancesOnTheAudioThread) {
   player.Stop();
 }
 
+// Live to the song's end: the position heard only moves forward, and stays at the last row
+// and the song's length (1.44 s) once the song is over, restart position 1 or not.
+TEST(MusicPlayerLive, TheLastRowHoldsAfterTheEnd) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  MusicPlayer player;
+  ASSERT_EQ(player.Init(32, 22050), 1) << SDL_GetError();
+  ASSERT_EQ(player.Load(WriteTestModule(1).c_str()), 1);
+  player.Play();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  int last = 0, lastTime = 0, wentBack = 0;
+  auto heldSince = std::chrono::steady_clock::now();
+  // Until the time has stood still for 0.3 s past the song's length.
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int at = player.Order() * 4 + player.Row();
+    const int time = player.TimeMs();
+    wentBack += at < last || time < lastTime;
+    if (time != lastTime || time < 1400) heldSince = std::chrono::steady_clock::now();
+    last = at;
+    lastTime = time;
+    if (std::chrono::steady_clock::now() - heldSince > std::chrono::milliseconds(300)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(wentBack, 0);
+  EXPECT_EQ(player.Order(), 2);
+  EXPECT_EQ(player.Row(), 3);
+  EXPECT_EQ(player.TimeMs(), 1440);
+  player.Stop();
+  EXPECT_EQ(player.TimeMs(), 1440);
+}
+
 }  // namespace
