@@ -19,19 +19,15 @@ namespace {
 
 constexpr const char* kStreamName = "Tessarin music";  // the sound server's name for our stream
 
-// One device block: the largest power of two not over 1/64 s (512 frames, 11.6 ms at
-// 44100 Hz; 256 at 22050; 128 at 16000 and 11025), so the picture, which is placed within
-// a block of the sound, stays within a frame of it.
+// One device block: the largest power of two not over 1/20 s (2048 frames, 46 ms at
+// 44100 Hz; 1024 at 22050; 512 at 16000 and 11025). SDL's audio thread and the sound server
+// wake once a block, and at 512 frames (11.6 ms) that costs twice the mixing itself. The
+// position follows the sound whatever the size: the driver's queue, which the position
+// allows for as one block, held 0.75 to 1 block measured on PulseAudio, so the picture stays
+// within 12 ms of the sound at this size.
 int DeviceFrames(int rate) {
   int frames = 64;
-  while (frames * 2 <= rate / 64) frames *= 2;
-  return frames;
-}
-
-// The held block: the smallest power of two not under 1/16 s (4096 frames at 44100 Hz).
-int HeldFrames(int rate) {
-  int frames = 64;
-  while (frames < rate / 16) frames *= 2;
+  while (frames * 2 <= rate / 20) frames *= 2;
   return frames;
 }
 
@@ -139,9 +135,8 @@ struct MusicPlayer::Impl {
   bool audioInit = false;
   SDL_AudioDeviceID device = 0;
   int aheadFrames = 0;  // frames the driver holds before a block it has just taken
-  // Live: the song is rendered a held block at a time, larger than the device's, and handed
-  // out from there; one read of libopenmpt per device block costs more than the sound's
-  // own mixing, since each finds its caches cold.
+  // Live: the song is rendered a held block of two device blocks at a time and handed out
+  // from there: each read of libopenmpt after the thread slept finds its caches cold.
   std::vector<int16_t> held;
   int heldNext = 0, heldEnd = 0;  // frames of `held` handed out, and rendered into it
   int64_t delivered = 0;          // frames handed to the device since Play
@@ -193,7 +188,7 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
   const bool queues = driver == nullptr ||
                       (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "disk") != 0);
   impl_->aheadFrames = queues ? have.samples : 0;
-  impl_->held.assign(2 * static_cast<size_t>(HeldFrames(impl_->rate)), 0);
+  impl_->held.assign(2 * 2 * static_cast<size_t>(have.samples), 0);  // two device blocks
   SDL_PauseAudioDevice(impl_->device, 0);  // silence until Play
   return 1;
 }

@@ -15,24 +15,29 @@ namespace {
 constexpr int64_t kSecond = 1000000000;
 
 // The device plays one stream of sample frames at exactly `rate` from time 0. It takes block
-// k, the frames [k * block, (k + 1) * block), when `ahead` frames of earlier blocks are still
-// queued, late by a pseudo-random 0 .. lateNs. The song starts with block `songBlock`; its
-// rows last `rowFrames` and are marked as the block holding their start is rendered.
+// k, the frames [k * block, (k + 1) * block), when `queued` frames of earlier blocks are still
+// queued, late by a pseudo-random 0 .. lateNs; the timeline is told `ahead`. The song starts
+// with block `songBlock`; its rows last `rowFrames` and are marked as the block holding their
+// start is rendered.
 struct Device {
-  int rate, block, ahead;
+  int rate, block, ahead, queued;
   int64_t lateNs;
 };
 
 TEST(PlaybackTimeline, TheFrameLoopReadsTheSampleBeingHeard) {
   const Device devices[] = {
-      {44100, 512, 512, 2000000},  // 11.6 ms blocks, one held by the driver, callbacks late
-      {22050, 256, 256, 3000000},
-      {16000, 128, 128, 1000000},
-      {11025, 128, 128, 0},
-      {44100, 512, 0, 1000000},  // a driver that plays each block after taking it
+      {44100, 2048, 2048, 2048, 2000000},  // 46 ms blocks, one held by the driver, callbacks late
+      {22050, 1024, 1024, 1024, 3000000},
+      {16000, 512, 512, 512, 1000000},
+      {11025, 512, 512, 512, 0},
+      {44100, 512, 512, 512, 2000000},
+      {44100, 2048, 2048, 1536, 2000000},  // the driver holds less than the block it is said to
+      {22050, 1024, 1024, 768, 2000000},
+      {44100, 2048, 0, 0, 1000000},  // a driver that plays each block after taking it
   };
   for (const Device& d : devices) {
-    SCOPED_TRACE(::testing::Message() << d.rate << " Hz, block " << d.block << ", ahead " << d.ahead);
+    SCOPED_TRACE(::testing::Message() << d.rate << " Hz, block " << d.block << ", ahead "
+                                       << d.ahead << ", queued " << d.queued);
     PlaybackTimeline timeline;
     timeline.Reset(d.rate);
     const int songBlock = 3;
@@ -51,7 +56,7 @@ TEST(PlaybackTimeline, TheFrameLoopReadsTheSampleBeingHeard) {
       const int64_t frameNs = 3300000 + f * kSecond / 60;
       for (;;) {  // the deliveries due before this frame
         noise = noise * 1103515245u + 12345u;
-        const int64_t due = (int64_t{k} * d.block - d.ahead) * kSecond / d.rate;
+        const int64_t due = (int64_t{k} * d.block - d.queued) * kSecond / d.rate;
         const int64_t late = d.lateNs ? (noise >> 8) % d.lateNs : 0;
         if (due + late > frameNs) break;
         const int64_t first = int64_t{k - songBlock} * d.block;
@@ -73,7 +78,8 @@ TEST(PlaybackTimeline, TheFrameLoopReadsTheSampleBeingHeard) {
       }
     }
     EXPECT_LE(worst * 1000.0 / d.rate, 1000.0 / 60) << "worst offset in ms";
-    EXPECT_LE(worst * kSecond / d.rate, d.lateNs + 1000000) << "the lateness is the only error";
+    // The only errors: the lateness, and what the driver holds unlike it was said to.
+    EXPECT_LE(worst * kSecond / d.rate, d.lateNs + (d.ahead - d.queued) * kSecond / d.rate + 1000000);
     EXPECT_EQ(rowsMissed, 0);
   }
 }
