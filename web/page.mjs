@@ -79,7 +79,7 @@ function showStage() {
 
 // ---- Live run -------------------------------------------------------------------------
 
-let audio = null;  // { context, rate, workletLoaded }, kept across runs at the same rate
+let audio = null;  // { context, rate, worklet (its module loading) }, kept across runs at one rate
 let live = null;   // the running demo
 let lastSettings = null;
 
