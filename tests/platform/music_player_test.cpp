@@ -27,6 +27,13 @@ std::string WriteTestModule(int restart = 0) {
 
 constexpr double kRowSeconds = kShortModuleRowSeconds;
 
+// An offline player at `rate` playing the short module.
+void PlayOffline(MusicPlayer& player, int rate, int restart = 0) {
+  ASSERT_EQ(player.InitOffline(rate), 1);
+  ASSERT_EQ(player.Load(WriteTestModule(restart).c_str()), 1);
+  player.Play();
+}
+
 TEST(MusicPlayerOffline, OrderAndRowFollowTheRenderedSound) {
   const std::string path = WriteTestModule();
   for (int rate : {16000, 22050, 44100}) {
@@ -78,13 +85,10 @@ TEST(MusicPlayerOffline, OrderAndRowFollowTheRenderedSound) {
 // After its last row the song stays there: order 2, row 3 and the song's length, never the
 // restart position (order 1 here), and the same after Stop.
 TEST(MusicPlayerOffline, TheLastRowHoldsAfterTheEnd) {
-  const std::string path = WriteTestModule(1);
   for (int rate : {22050, 44100}) {
     SCOPED_TRACE(rate);
     MusicPlayer player;
-    ASSERT_EQ(player.InitOffline(rate), 1);
-    ASSERT_EQ(player.Load(path.c_str()), 1);
-    player.Play();
+    PlayOffline(player, rate, 1);
     std::vector<int16_t> block(2 * 700);
     int songFrames = 0, lastOrder = 0, lastRow = 0, lastTime = 0;
     for (int i = 0; i * 700 < 3 * rate; ++i) {  // 3 s: the song lasts 1.44 s
@@ -111,9 +115,7 @@ TEST(MusicPlayerOffline, TheLastRowHoldsAfterTheEnd) {
 // between the questions: the first question asked again takes a new one.
 TEST(MusicPlayerOffline, OneFramesQuestionsShareOneReading) {
   MusicPlayer player;
-  ASSERT_EQ(player.InitOffline(22050), 1);
-  ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
-  player.Play();
+  PlayOffline(player, 22050);
   std::vector<int16_t> buffer(2 * 22050);
   const int toLastRow = static_cast<int>(3.5 * kRowSeconds * 22050);
   ASSERT_EQ(player.Render(buffer.data(), toLastRow), toLastRow);  // order 0, row 3
@@ -127,9 +129,7 @@ TEST(MusicPlayerOffline, OneFramesQuestionsShareOneReading) {
 
 TEST(MusicPlayerOffline, TheNoteIsAudibleAndStopSilences) {
   MusicPlayer player;
-  ASSERT_EQ(player.InitOffline(22050), 1);
-  ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
-  player.Play();
+  PlayOffline(player, 22050);
   std::vector<int16_t> buffer(2 * 1024);
   ASSERT_EQ(player.Render(buffer.data(), 1024), 1024);
   int peak = 0;
