@@ -15,7 +15,8 @@ command -v npm >/dev/null || web_packages+=(npm)
 
 # Debian's emscripten runs its optimiser on the node found on PATH; acorn is found only
 # through NODE_PATH when that node is not Debian's own.
-acorn_dir="$(dpkg -L node-acorn | grep -m1 '/acorn$')"
+# (awk reads the whole list: an early exit would kill dpkg with SIGPIPE under pipefail)
+acorn_dir="$(dpkg -L node-acorn | awk '/\/acorn$/ && !found { print; found = 1 }')"
 export NODE_PATH="$(dirname "$acorn_dir")${NODE_PATH:+:$NODE_PATH}"
 
 echo "== Asset pack (native assetgen)"
