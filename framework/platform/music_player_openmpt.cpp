@@ -21,7 +21,8 @@ constexpr const char* kStreamName = "Tessarin music";  // the sound server's nam
 
 // One device block: the largest power of two not over 1/20 s (2048 frames, 46 ms at
 // 44100 Hz; 1024 at 22050; 512 at 16000 and 11025). SDL's audio thread and the sound server
-// wake once a block, and at 512 frames (11.6 ms) that costs twice the mixing itself. The
+// wake once a block: at 512 frames (11.6 ms) the audio thread took 3.6 % of a core, at 2048
+// 1.3 %, while the mixing itself is about 0.4 %. The
 // position follows the sound whatever the size: the driver's queue, which the position
 // allows for as one block, held 0.75 to 1 block measured on PulseAudio, so the picture stays
 // within 12 ms of the sound at this size.
