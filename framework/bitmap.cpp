@@ -67,6 +67,14 @@ int Bitmap::LoadSized(const char* path, int wantedWidth, int wantedHeight) {
   return 0;
 }
 
+int Bitmap::LoadSizedOrBlack(const char* path, int wantedWidth, int wantedHeight) {
+  if (LoadSized(path, wantedWidth, wantedHeight)) return 1;
+  pixels = new (std::nothrow) uint32_t[size_t(wantedWidth) * size_t(wantedHeight)]();
+  width = pixels ? wantedWidth : 0;
+  height = pixels ? wantedHeight : 0;
+  return 0;
+}
+
 int Bitmap::LoadFromMemory(const uint8_t* data, size_t size) {
   Release();
   if (!data || size < kHeaderBytesRead) return 0;

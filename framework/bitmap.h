@@ -30,6 +30,10 @@ class Bitmap {
   // Load, kept only when the picture is wantedWidth x wantedHeight: returns 1 then; otherwise
   // releases it (pixels null) and returns 0, so a picture of another size reads as missing.
   int LoadSized(const char* path, int wantedWidth, int wantedHeight);
+  // LoadSized, or else a black picture of that size (no file bytes), so a missing texture
+  // draws as black. Returns what LoadSized returned; pixels is null only when not even the
+  // black picture's memory can be had.
+  int LoadSizedOrBlack(const char* path, int wantedWidth, int wantedHeight);
 
   const uint8_t* infoHeader = nullptr;  // fileBytes + 14
   uint32_t* pixels = nullptr;           // width * height pixels, rows from the top

@@ -2,8 +2,8 @@
 #include "scenes/face_burst_scene.h"
 
 FaceBurstScene::FaceBurstScene(FrameSurface& surface) : display(surface) {
-  if (!picture.LoadSized("data/face.bmp", kFrameWidth, kFrameHeight)) black.assign(kFramePixels, 0);
-  blur.Reset(black.empty() ? picture.pixels : black.data());
+  picture.LoadSizedOrBlack("data/face.bmp", kFrameWidth, kFrameHeight);
+  blur.Reset(picture.pixels);
 }
 
 FaceBurstScene::~FaceBurstScene() { picture.Release(); }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
@@ -27,7 +26,4 @@ class FaceBurstScene final : public Scene {
   FrameSurface& display;
   Bitmap picture;  // "data/face.bmp", 320 x 240
   RadialBlur blur;
-
- private:
-  std::vector<uint32_t> black;  // stands in for the face when it is not usable
 };

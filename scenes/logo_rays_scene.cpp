@@ -5,8 +5,8 @@
 #include "framework/numeric.h"
 
 LogoRaysScene::LogoRaysScene(FrameSurface& surface) : display(surface) {
-  if (!picture.LoadSized("data/team.bmp", kFrameWidth, kFrameHeight)) black.assign(kFramePixels, 0);
-  blur.Reset(black.empty() ? picture.pixels : black.data());
+  picture.LoadSizedOrBlack("data/team.bmp", kFrameWidth, kFrameHeight);
+  blur.Reset(picture.pixels);
 }
 
 LogoRaysScene::~LogoRaysScene() { picture.Release(); }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
@@ -28,7 +27,4 @@ class LogoRaysScene final : public Scene {
   Bitmap picture;  // "data/team.bmp", 320 x 240
   RadialBlur blur;
   FrameSurface& display;
-
- private:
-  std::vector<uint32_t> black;  // stands in for the picture when it is not usable
 };

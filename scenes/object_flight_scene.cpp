@@ -16,19 +16,16 @@ constexpr int kCaptionWidth = 80, kCaptionHeight = 40;
 }  // namespace
 
 ObjectFlightScene::ObjectFlightScene(FrameSurface& surface) : display(surface) {
-  pictures[0].LoadSized("data/field1.bmp", kTextureSize, kTextureSize);
-  pictures[1].LoadSized("data/field2.bmp", kTextureSize, kTextureSize);
-  pictures[2].LoadSized("data/sphere2.bmp", kTextureSize, kTextureSize);
-  pictures[3].LoadSized("data/prg.bmp", 120, 240);
-  for (int k = 0; k < 10; ++k) {
+  pictures[kCeiling].LoadSizedOrBlack("data/field1.bmp", kTextureSize, kTextureSize);
+  pictures[kFloor].LoadSizedOrBlack("data/field2.bmp", kTextureSize, kTextureSize);
+  pictures[kEnvironment].LoadSizedOrBlack("data/sphere2.bmp", kTextureSize, kTextureSize);
+  pictures[kScroller].LoadSized("data/prg.bmp", 120, 240);
+  for (int k = 0; k < DriftingCaptions::kPictures; ++k) {
     char path[32];
     std::snprintf(path, sizeof path, "data/tipo%d.bmp", k + 1);
-    pictures[4 + k].LoadSized(path, kCaptionWidth, kCaptionHeight);
+    pictures[kFirstCaption + k].LoadSized(path, kCaptionWidth, kCaptionHeight);
   }
-  pictures[14].LoadSized("data/title3.bmp", 240, 37);
-  if (!pictures[0].pixels || !pictures[1].pixels || !pictures[2].pixels) {
-    black.assign(kTextureSize * kTextureSize, 0);
-  }
+  pictures[kTitleCaption].LoadSized("data/title3.bmp", 240, 37);
   camera.focal = 240.0f;
   renderer.lightDir = Vec3{-1.0f, -1.0f, -1.0f};
   LoadMesh(mesh, "data/data.3ds", camera);
@@ -39,36 +36,44 @@ ObjectFlightScene::~ObjectFlightScene() {
   for (Bitmap& picture : pictures) picture.Release();
 }
 
-const uint32_t* ObjectFlightScene::Texture(int index) const {
-  return pictures[index].pixels ? pictures[index].pixels : black.data();
-}
-
-void ObjectFlightScene::PlaceCaption(int i) {
-  spriteX[i] = DemoRand() % 200 + 20;
-  spriteY[i] = DemoRand() % 120 + 20;
-  spritePicture[i] = 4 + DemoRand() % 10;
-}
-
 int ObjectFlightScene::Proc(int row, int order, float /*seconds*/, int ticks,
                             uint8_t* sceneIndex, int* transitionWord) {
   const uint32_t now = static_cast<uint32_t>(ticks);
   uint32_t* frame = display.Pixels();
   if (!started) {
     lastTicks = now;
-    spawnTicks[0] = spawnTicks[1] = ticks;
+    captions.spawnTicks[0] = captions.spawnTicks[1] = ticks;
     started = 1;
   }
   phase = static_cast<float>(ticks * 0.007);
-  const float p = phase;
   if (!spritesReady) {
-    PlaceCaption(0);
-    PlaceCaption(1);
+    captions.Place(0);
+    captions.Place(1);
     overlay.scrollLatched = 0;
     spritesReady = 1;
   }
 
-  // Flashes: the fast fade from white, restarted in every frame of its row, keeps the frame
-  // white; the release lets it run.
+  Flashes(row, order, transitionWord);
+  PlaceCamera(row, order);
+  DrawFloorAndModel(frame, order);
+  const uint32_t d = HalfTicksSince(now, lastTicks);
+  DrawOverlays(frame, d);
+  DrawCaptions(frame, now, d, ticks);
+  lastTicks = now;
+
+  // Timeline.
+  if (order == 8 && row == 13) {
+    *transitionWord = ReleaseHold(*transitionWord);  // ends scene 2's fade in from white
+  } else if (order >= 12) {
+    *transitionWord = CrossFadeFromPrevious();
+    *sceneIndex = kTunnelScene;
+  }
+  return 1;
+}
+
+// The fast fade from white, restarted in every frame of its row, keeps the frame white; the
+// release lets it run.
+void ObjectFlightScene::Flashes(int row, int order, int* transitionWord) {
   if (order == 10) {
     if (row == 0) {
       *transitionWord = FastFadeFrom(kWhite);
@@ -82,8 +87,12 @@ int ObjectFlightScene::Proc(int row, int order, float /*seconds*/, int ticks,
       *transitionWord = ReleaseHold(*transitionWord);
     }
   }
+}
 
-  // Camera on its orbit, jolted along z on some rows of order 11; it looks at the origin.
+// Camera on its orbit, jolted along z on some rows of order 11; it looks at the origin. The
+// model swings up and down and back and forth.
+void ObjectFlightScene::PlaceCamera(int row, int order) {
+  const float p = phase;
   camera.eye = Vec3{300 * TableCos(2 * p), 160 * TableCos(3 * p), 400 * TableSin(2 * p)};
   camera.roll = 0.0f;
   if (order == 11) {
@@ -97,66 +106,64 @@ int ObjectFlightScene::Proc(int row, int order, float /*seconds*/, int ticks,
   }
   UpdateCamera(camera);
   mesh.pose.position = Vec3{0.0f, -120 * TableCos(3 * p), -200 * TableSin(2 * p)};
+}
 
-  floor.TracePlane(p * 500, 0.01f);  // 3.5 texels a tick
+// Before order 10 the floor replaces the frame and the model is environment-mapped; from
+// order 10 the floor leaves a trail and the model is flat-shaded.
+void ObjectFlightScene::DrawFloorAndModel(uint32_t* frame, int order) {
+  floor.TracePlane(phase * 500, 0.01f);  // 3.5 texels a tick
   UpdateMesh(mesh, camera);
+  const uint32_t* floorTexture = pictures[kFloor].pixels;
+  const uint32_t* ceilingTexture = pictures[kCeiling].pixels;
   if (order >= 10) {
-    floor.DrawPlane(Texture(1), Texture(0), frame, 1);  // trail
+    floor.DrawPlane(floorTexture, ceilingTexture, frame, 1);  // trail
     renderer.mode = FillFlat;
   } else {
-    floor.DrawPlane(Texture(1), Texture(0), frame, 0);
+    floor.DrawPlane(floorTexture, ceilingTexture, frame, 0);
     renderer.mode = FillEnvironment;
   }
-  renderer.SetRenderTarget(frame, Texture(2));
+  renderer.SetRenderTarget(frame, pictures[kEnvironment].pixels);
   for (int k = 0; k < mesh.objectCount; ++k) {
     const MeshObject& o = mesh.objects[k];
     renderer.DrawTriangles(camera, o.vertices, o.normals, o.faces, o.faceCount);
   }
+}
 
-  const uint32_t d = HalfTicksSince(now, lastTicks);
+// The picture scrolling up the left side by half ticks, and the title caption at the top.
+void ObjectFlightScene::DrawOverlays(uint32_t* frame, uint32_t halfTicks) {
   overlay.target = frame;
   overlay.second = frame;
-  if (pictures[3].pixels) {
-    overlay.source = pictures[3].pixels;
-    overlay.ScrollBlit(0, 240, static_cast<int>(d), 0, 0x100 | kBlendAdd, 0, 120, 240);
+  if (pictures[kScroller].pixels) {
+    overlay.source = pictures[kScroller].pixels;
+    overlay.ScrollBlit(0, 240, static_cast<int>(halfTicks), 0, 0x100 | kBlendAdd, 0, 120, 240);
   }
-  if (pictures[14].pixels) {
-    overlay.source = pictures[14].pixels;
+  if (pictures[kTitleCaption].pixels) {
+    overlay.source = pictures[kTitleCaption].pixels;
     overlay.Blit(70, 0, 0, kBlendAdd, 0, 240, 37);
   }
+}
 
-  // Drifting captions: life falls from 256 (caption 0, by 4 a tick) and from 255 (caption 1,
-  // by 5 a tick); the mix uses its low 8 bits, so caption 0 is invisible on its first frame.
-  for (int i = 0; i < 2; ++i) {
-    const uint32_t spawn = static_cast<uint32_t>(spawnTicks[i]);
-    int life = i == 0 ? static_cast<int32_t>((spawn - now) * 4u + 256u)
-                      : static_cast<int32_t>((spawn - now + 51u) * 5u);
+// Caption 0 drifts left and caption 1 down by half ticks, each mixed in at its life.
+void ObjectFlightScene::DrawCaptions(uint32_t* frame, uint32_t now, uint32_t halfTicks,
+                                     int ticks) {
+  for (int i = 0; i < DriftingCaptions::kCount; ++i) {
+    int life = static_cast<int32_t>(captions.Life(i, now));
     if (life <= 0) {
-      PlaceCaption(i);
+      captions.Reappear(i, ticks);
       life = 255;
-      spawnTicks[i] = ticks;
     }
     if (i == 0) {
-      spriteX[0] = static_cast<int32_t>(static_cast<uint32_t>(spriteX[0]) - d);
+      captions.x[0] = static_cast<int32_t>(static_cast<uint32_t>(captions.x[0]) - halfTicks);
     } else {
-      spriteY[1] = static_cast<int32_t>(static_cast<uint32_t>(spriteY[1]) + d);
+      captions.y[1] = static_cast<int32_t>(static_cast<uint32_t>(captions.y[1]) + halfTicks);
     }
-    const Bitmap& picture = pictures[spritePicture[i]];
+    const Bitmap& picture = pictures[captions.picture[i]];
     if (picture.pixels) {
       sprites[i].target = frame;
       sprites[i].second = frame;
       sprites[i].source = picture.pixels;
-      sprites[i].Blit(spriteX[i], spriteY[i], 0, kBlendMix, life, kCaptionWidth, kCaptionHeight);
+      sprites[i].Blit(captions.x[i], captions.y[i], 0, kBlendMix, life, kCaptionWidth,
+                      kCaptionHeight);
     }
   }
-  lastTicks = now;
-
-  // Timeline.
-  if (order == 8 && row == 13) {
-    *transitionWord = ReleaseHold(*transitionWord);  // ends scene 2's fade in from white
-  } else if (order >= 12) {
-    *transitionWord = CrossFadeFromPrevious();
-    *sceneIndex = kTunnelScene;
-  }
-  return 1;
 }

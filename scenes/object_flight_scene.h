@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "blockgrid/block_grid.h"
 #include "engine3d/camera.h"
@@ -27,11 +26,12 @@
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
 #include "raster/raster_target.h"
+#include "scenes/drifting_captions.h"
 #include "scenes/scene.h"
 
 class ObjectFlightScene final : public Scene {
  public:
-  // Loads the 15 pictures in index order, then the model into the camera's space.
+  // Loads the pictures in slot order, then the model into the camera's space.
   explicit ObjectFlightScene(FrameSurface& surface);
   ~ObjectFlightScene();  // releases the mesh and the pictures
   ObjectFlightScene(const ObjectFlightScene&) = delete;
@@ -41,28 +41,37 @@ class ObjectFlightScene final : public Scene {
   int Proc(int row, int order, float seconds, int ticks, uint8_t* sceneIndex,
            int* transitionWord) override;
 
+  // Picture slots: the ceiling ("data/field1.bmp"), floor ("data/field2.bmp") and
+  // environment ("data/sphere2.bmp") textures, 256 x 256 each; the picture scrolling up the
+  // left side, "data/prg.bmp", 120 x 240; the drifting captions "data/tipo1.bmp" ..
+  // "data/tipo10.bmp", 80 x 40; the top caption, "data/title3.bmp", 240 x 37.
+  enum Picture {
+    kCeiling,
+    kFloor,
+    kEnvironment,
+    kScroller,
+    kFirstCaption,
+    kTitleCaption = kFirstCaption + DriftingCaptions::kPictures,
+    kPictureCount,
+  };
+
   RasterTarget overlay;     // the scrolling picture and the top caption
   RasterTarget sprites[2];  // one per drifting caption
-  // 0: "data/field1.bmp" ceiling, 1: "data/field2.bmp" floor, 2: "data/sphere2.bmp"
-  // environment (256 x 256 each); 3: "data/prg.bmp", scrolling, 120 x 240;
-  // 4..13: "data/tipo1.bmp".."data/tipo10.bmp", drifting captions, 80 x 40;
-  // 14: "data/title3.bmp", top caption, 240 x 37.
-  Bitmap pictures[15];
+  Bitmap pictures[kPictureCount];
   FrameSurface& display;
   Mesh mesh;  // "data/data.3ds"
   BlockGrid floor;
   TriangleRenderer renderer;
   Camera camera;
+  DriftingCaptions captions{200, 20, 120, 20, kFirstCaption};
   uint32_t lastTicks = 0;   // ticks of the previous frame
-  int spawnTicks[2] = {};   // ticks at which each caption last appeared
   float phase = 0.0f;       // ticks * 0.007 of this frame
-  int spriteX[2] = {}, spriteY[2] = {};  // top-left corner of each caption
-  int spritePicture[2] = {4, 4};         // index into pictures of each caption
   int started = 0, spritesReady = 0;
 
  private:
-  const uint32_t* Texture(int index) const;
-  void PlaceCaption(int i);  // three draws: x, y, picture
-
-  std::vector<uint32_t> black;  // stands in for a texture that is not usable
+  void Flashes(int row, int order, int* transitionWord);
+  void PlaceCamera(int row, int order);
+  void DrawFloorAndModel(uint32_t* frame, int order);
+  void DrawOverlays(uint32_t* frame, uint32_t halfTicks);
+  void DrawCaptions(uint32_t* frame, uint32_t now, uint32_t halfTicks, int ticks);
 };

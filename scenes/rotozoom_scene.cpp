@@ -8,9 +8,7 @@ constexpr int kTextureSize = 256;
 }
 
 RotozoomScene::RotozoomScene(FrameSurface& surface) : display(surface) {
-  if (!picture.LoadSized("data/imgdist.bmp", kTextureSize, kTextureSize)) {
-    black.assign(kTextureSize * kTextureSize, 0);
-  }
+  picture.LoadSizedOrBlack("data/imgdist.bmp", kTextureSize, kTextureSize);
 }
 
 RotozoomScene::~RotozoomScene() { picture.Release(); }
@@ -29,8 +27,7 @@ int RotozoomScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_
     trail = 192;
     angle = ticks * 0.03f;
   }
-  Rotozoom(angle, picture.pixels ? picture.pixels : black.data(), display.Pixels(), zoom, 128,
-           128, trail, rows);
+  Rotozoom(angle, picture.pixels, display.Pixels(), zoom, 128, 128, trail, rows);
 
   // Timeline. Up to row 48 of order 28 the fade to black is held at full picture; from
   // row 49 it runs, and row 62 ends the demo.

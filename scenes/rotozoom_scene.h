@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "framework/bitmap.h"
 #include "framework/frame_format.h"
@@ -33,7 +32,4 @@ class RotozoomScene final : public Scene {
   uint8_t zoom = 1;     // texels per frame pixel
   uint8_t trail = 0;    // weight of the previous frame, out of 256
   float angle = 0.0f;   // half the picture's turn, radians
-
- private:
-  std::vector<uint32_t> black;  // stands in for the texture when it is not usable
 };

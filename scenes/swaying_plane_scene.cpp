@@ -12,23 +12,18 @@ constexpr int kCornerWidth = 100, kCornerHeight = 90;
 }  // namespace
 
 SwayingPlaneScene::SwayingPlaneScene(FrameSurface& surface) : display(surface) {
-  static const char* const kFiles[8] = {
+  static const char* const kFiles[kPictureCount] = {
       "data/field1.bmp", "data/field2.bmp", "data/pim1.bmp",    "data/pim2.bmp",
       "data/ux1.bmp",    "data/ux2.bmp",    "data/wertal1.bmp", "data/wertal2.bmp"};
-  for (int i = 0; i < 8; ++i) {
-    const bool texture = i < 2;
-    pictures[i].LoadSized(kFiles[i], texture ? kTextureSize : kCornerWidth,
-                          texture ? kTextureSize : kCornerHeight);
+  pictures[kCeiling].LoadSizedOrBlack(kFiles[kCeiling], kTextureSize, kTextureSize);
+  pictures[kFloor].LoadSizedOrBlack(kFiles[kFloor], kTextureSize, kTextureSize);
+  for (int i = kFirstCorner; i < kPictureCount; ++i) {
+    pictures[i].LoadSized(kFiles[i], kCornerWidth, kCornerHeight);
   }
-  if (!pictures[0].pixels || !pictures[1].pixels) black.assign(kTextureSize * kTextureSize, 0);
 }
 
 SwayingPlaneScene::~SwayingPlaneScene() {
   for (Bitmap& picture : pictures) picture.Release();
-}
-
-const uint32_t* SwayingPlaneScene::Texture(int index) const {
-  return pictures[index].pixels ? pictures[index].pixels : black.data();
 }
 
 int SwayingPlaneScene::Proc(int row, int order, float /*seconds*/, int ticks,
@@ -55,7 +50,7 @@ int SwayingPlaneScene::Proc(int row, int order, float /*seconds*/, int ticks,
   uint32_t* frame = display.Pixels();
   const float s = static_cast<float>(ticks * 0.01);
   floor.TracePlane(s * 500, static_cast<float>(sway * 0.2));  // 5 texels a tick
-  floor.DrawPlane(Texture(1), Texture(0), frame, 0);
+  floor.DrawPlane(pictures[kFloor].pixels, pictures[kCeiling].pixels, frame, 0);
   lastTicks = now;
 
   // Timeline.
@@ -66,7 +61,7 @@ int SwayingPlaneScene::Proc(int row, int order, float /*seconds*/, int ticks,
     // (0, 140). One draw picks the picture of the pair in every frame.
     static const int kCornerX[3] = {0, 210, 0}, kCornerY[3] = {0, 140, 140};
     const int pair = order - 3;
-    const Bitmap& picture = pictures[2 + 2 * pair + DemoRand() % 2];
+    const Bitmap& picture = pictures[kFirstCorner + 2 * pair + DemoRand() % 2];
     if (picture.pixels) {
       corner.target = frame;
       corner.second = frame;

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "blockgrid/block_grid.h"
 #include "framework/bitmap.h"
@@ -23,7 +22,7 @@
 
 class SwayingPlaneScene final : public Scene {
  public:
-  explicit SwayingPlaneScene(FrameSurface& surface);  // loads the 8 pictures in index order
+  explicit SwayingPlaneScene(FrameSurface& surface);  // loads the pictures in slot order
   ~SwayingPlaneScene();                               // releases them
   SwayingPlaneScene(const SwayingPlaneScene&) = delete;
   SwayingPlaneScene& operator=(const SwayingPlaneScene&) = delete;
@@ -33,10 +32,12 @@ class SwayingPlaneScene final : public Scene {
   int Proc(int row, int order, float seconds, int ticks, uint8_t* sceneIndex,
            int* transitionWord) override;
 
-  // 0: "data/field1.bmp" ceiling, 1: "data/field2.bmp" floor (256 x 256 each);
-  // 2, 3: "data/pim1.bmp", "data/pim2.bmp"; 4, 5: "data/ux1.bmp", "data/ux2.bmp";
-  // 6, 7: "data/wertal1.bmp", "data/wertal2.bmp" (corner pictures, 100 x 90 each).
-  Bitmap pictures[8];
+  // Picture slots: the ceiling ("data/field1.bmp") and floor ("data/field2.bmp") textures,
+  // 256 x 256, then the corner pictures, 100 x 90, a pair for each of orders 3, 4 and 5:
+  // "data/pim1.bmp", "data/pim2.bmp", "data/ux1.bmp", "data/ux2.bmp", "data/wertal1.bmp",
+  // "data/wertal2.bmp".
+  enum Picture { kCeiling, kFloor, kFirstCorner, kPictureCount = kFirstCorner + 6 };
+  Bitmap pictures[kPictureCount];
   BlockGrid floor;      // floor and ceiling
   RasterTarget corner;  // draws the corner pictures
   FrameSurface& display;
@@ -44,9 +45,4 @@ class SwayingPlaneScene final : public Scene {
   uint32_t lastTicks = 0;  // ticks of the last frame that drew
   float sway = 0.0f;       // -1..1
   int swayDown = 0;        // 1 while sway decreases
-
- private:
-  const uint32_t* Texture(int index) const;
-
-  std::vector<uint32_t> black;  // stands in for a texture that is not usable
 };

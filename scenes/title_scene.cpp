@@ -12,10 +12,9 @@ constexpr int kCaptionX = 70, kCaptionY = 200, kCaptionWidth = 240, kCaptionHeig
 }  // namespace
 
 TitleScene::TitleScene(FrameSurface& surface) : display(surface) {
-  pictures[0].LoadSized("data/tessarin.bmp", kFrameWidth, kFrameHeight);
-  pictures[1].LoadSized("data/title1.bmp", kCaptionWidth, kCaptionHeight);
-  pictures[2].LoadSized("data/title2.bmp", kCaptionWidth, kCaptionHeight);
-  if (!pictures[0].pixels) black.assign(kFramePixels, 0);
+  pictures[kTitle].LoadSizedOrBlack("data/tessarin.bmp", kFrameWidth, kFrameHeight);
+  pictures[kCaption].LoadSized("data/title1.bmp", kCaptionWidth, kCaptionHeight);
+  pictures[kBurstCaption].LoadSized("data/title2.bmp", kCaptionWidth, kCaptionHeight);
 }
 
 TitleScene::~TitleScene() {
@@ -30,8 +29,8 @@ int TitleScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* 
   const int burst = n % 8 == 0 ? DemoRand() % 255 : 0;
 
   overlay.target = display.Pixels();
-  overlay.second = pictures[0].pixels ? pictures[0].pixels : black.data();
-  const Bitmap& caption = pictures[burst == 0 ? 1 : 2];
+  overlay.second = pictures[kTitle].pixels;
+  const Bitmap& caption = pictures[burst == 0 ? kCaption : kBurstCaption];
   overlay.source = caption.pixels;
   overlay.CopyFrame();
   if (caption.pixels) {

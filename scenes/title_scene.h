@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
@@ -30,12 +29,10 @@ class TitleScene final : public Scene {
   int Proc(int row, int order, float seconds, int ticks, uint8_t* sceneIndex,
            int* transitionWord) override;
 
-  // 0: "data/tessarin.bmp", the title, 320 x 240; 1: "data/title1.bmp", the caption of normal
-  // frames, 240 x 37; 2: "data/title2.bmp", the caption of burst frames, 240 x 37.
-  Bitmap pictures[3];
+  // Picture slots: the title, "data/tessarin.bmp", 320 x 240; the caption of normal frames,
+  // "data/title1.bmp", and of burst frames, "data/title2.bmp", 240 x 37 each.
+  enum Picture { kTitle, kCaption, kBurstCaption, kPictureCount };
+  Bitmap pictures[kPictureCount];
   RasterTarget overlay;  // draws the title, the caption and the noise
   FrameSurface& display;
-
- private:
-  std::vector<uint32_t> black;  // stands in for the title when it is not usable
 };

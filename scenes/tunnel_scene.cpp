@@ -20,17 +20,16 @@ constexpr int kFlareSize = 64;
 }  // namespace
 
 TunnelScene::TunnelScene(FrameSurface& surface) : display(surface) {
-  pictures[0].LoadSized("data/field3.bmp", kTextureSize, kTextureSize);
-  pictures[1].LoadSized("data/flare.bmp", kFlareSize, kFlareSize);
-  pictures[2].LoadSized("data/face.bmp", kFrameWidth, kFrameHeight);
-  pictures[3].LoadSized("data/face2.bmp", kFrameWidth, kFrameHeight);
-  for (int k = 0; k < 10; ++k) {
+  pictures[kTunnelTexture].LoadSizedOrBlack("data/field3.bmp", kTextureSize, kTextureSize);
+  pictures[kFlare].LoadSized("data/flare.bmp", kFlareSize, kFlareSize);
+  pictures[kFace].LoadSized("data/face.bmp", kFrameWidth, kFrameHeight);
+  pictures[kFaceFlicker].LoadSized("data/face2.bmp", kFrameWidth, kFrameHeight);
+  for (int k = 0; k < DriftingCaptions::kPictures; ++k) {
     char path[32];
     std::snprintf(path, sizeof path, "data/tipo%d.bmp", k + 1);
-    pictures[4 + k].LoadSized(path, kCaptionWidth, kCaptionHeight);
+    pictures[kFirstCaption + k].LoadSized(path, kCaptionWidth, kCaptionHeight);
   }
-  pictures[14].LoadSized("data/sphere.bmp", kTextureSize, kTextureSize);
-  if (!pictures[0].pixels || !pictures[14].pixels) black.assign(kTextureSize * kTextureSize, 0);
+  pictures[kEnvironment].LoadSizedOrBlack("data/sphere.bmp", kTextureSize, kTextureSize);
 
   camera.focal = 320.0f;
   renderer.viewDir = Vec3{0.0f, 0.0f, 1.0f};
@@ -82,16 +81,6 @@ TunnelScene::~TunnelScene() {
   for (Bitmap& picture : pictures) picture.Release();
 }
 
-const uint32_t* TunnelScene::Texture(int index) const {
-  return pictures[index].pixels ? pictures[index].pixels : black.data();
-}
-
-void TunnelScene::PlaceCaption(int i) {
-  spriteX[i] = DemoRand() % 220 + 5;
-  spriteY[i] = DemoRand() % 190 + 5;
-  spritePicture[i] = 4 + DemoRand() % 10;
-}
-
 int TunnelScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t* sceneIndex,
                       int* transitionWord) {
   const uint32_t now = static_cast<uint32_t>(ticks);
@@ -101,7 +90,6 @@ int TunnelScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t*
     started = 1;
   }
   phase = static_cast<float>(ticks * 0.007);
-  const float p = phase;
   const uint32_t d = HalfTicksSince(now, lastTicks);
 
   // White flash at order 14.
@@ -114,123 +102,15 @@ int TunnelScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t*
   }
 
   // The tunnel streams 3.5 texels and turns 0.007 radians a tick.
-  tunnel.TraceTunnel(p * 500, p);
-  tunnel.DrawTunnel(Texture(0), frame, 0);
-
-  // Flares: undamped springs towards (110, 80), stepped once per frame, not per tick.
-  if (order < 14) {
-    for (int i = 0; i < 5; ++i) {
-      flareVX[i] += (110 - flareX[i]) * 0.00546875f;
-      flareVY[i] += (80 - flareY[i]) * 0.00546875f;
-      flareX[i] += flareVX[i];
-      flareY[i] += flareVY[i];
-      if (pictures[1].pixels) {
-        flares[i].target = frame;
-        flares[i].second = frame;
-        flares[i].source = pictures[1].pixels;
-        flares[i].Blit(Trunc(flareX[i]), Trunc(flareY[i]), 0, kBlendAdd, 0, kFlareSize,
-                       kFlareSize);
-      }
-    }
-  }
-
-  // The morph: the model pair advances exactly when the blend phase fmod(2p, 1) starts over.
-  if (order == 14 || order == 15) {
-    camera.eye = Vec3{320.0f, 120.0f, 320.0f};
-    UpdateCamera(camera);
-    current = Trunc(std::fmod(p * morph.speed * 4, 4.0));
-    next = current + 1 == 4 ? 0 : current + 1;
-    UpdateMesh(models[current], camera);
-    UpdateMesh(models[next], camera);
-    const MeshObject& a = models[current].objects[0];
-    const MeshObject& b = models[next].objects[0];
-    morph.sourceA = a.vertices;
-    morph.normalsA = a.normals;
-    morph.sourceB = b.vertices;
-    morph.normalsB = b.normals;
-    // The outputs and the faces belong to m2's first object: never count past them.
-    const MeshObject& faceModel = models[1].objects[0];
-    morph.vertexCount = std::min(b.vertexCount, faceModel.vertexCount);
-    morph.faceCount = std::min(b.faceCount, faceModel.faceCount);
-    morph.pose.position = Vec3{340.0f, 60.0f, -120.0f};
-    if (morphUsable) {
-      morph.UpdateMorph(camera, p * 4);
-      renderer.SetRenderTarget(frame, Texture(14));
-      renderer.DrawTriangles(camera, morph.vertices, morph.normals, morph.faces,
-                             morph.faceCount);
-    }
-  }
-
-  // Captions: drift right by d, narrow by d + 1 a frame, fade by 4 (caption 0) or 5
-  // (caption 1) a tick; life and zoom are 16-bit.
-  if (order < 16) {
-    if (!spritesReady) {
-      spawnTicks[0] = spawnTicks[1] = ticks;
-      PlaceCaption(0);
-      PlaceCaption(1);
-      spritesReady = 1;
-    }
-    for (int i = 0; i < 2; ++i) {
-      const uint32_t spawn = static_cast<uint32_t>(spawnTicks[i]);
-      const uint32_t life = i == 0 ? (spawn - now) * 4u + 256u : (spawn - now + 51u) * 5u;
-      spriteLife[i] = static_cast<int16_t>(static_cast<uint16_t>(life));
-      spriteZoom[i] = static_cast<uint16_t>(spriteZoom[i] + d + 1);
-      if (spriteLife[i] <= 0) {
-        PlaceCaption(i);
-        spriteLife[i] = 255;
-        spriteZoom[i] = 40;
-        spawnTicks[i] = ticks;
-      }
-      spriteX[i] = static_cast<int32_t>(static_cast<uint32_t>(spriteX[i]) + d);
-      const Bitmap& picture = pictures[spritePicture[i]];
-      if (picture.pixels) {
-        sprites[i].target = frame;
-        sprites[i].second = frame;
-        sprites[i].source = picture.pixels;
-        sprites[i].StretchBlit(spriteX[i], spriteY[i], 0, spriteZoom[i], 40, kBlendMix,
-                               spriteLife[i], kCaptionWidth, kCaptionHeight);
-      }
-    }
-  }
-
+  tunnel.TraceTunnel(phase * 500, phase);
+  tunnel.DrawTunnel(pictures[kTunnelTexture].pixels, frame, 0);
+  if (order < 14) DrawFlares(frame);
+  if (order == 14 || order == 15) DrawMorph(frame);
+  if (order < 16) DrawCaptions(frame, now, d, ticks);
   if (order == 17 && row <= 56) {
-    // The face fades in at 4 a tick, full from the 63rd tick; black stays transparent.
-    if (!faceStarted) {
-      faceStart = ticks;
-      faceStarted = 1;
-    }
-    uint32_t level = (4u * (now - static_cast<uint32_t>(faceStart))) & 0xFFFFu;
-    if (level >= 250) level = 255;
-    if (pictures[2].pixels) {
-      faceTarget.target = frame;
-      faceTarget.source = pictures[2].pixels;
-      faceTarget.second = pictures[2].pixels;
-      faceTarget.Blit(0, 0, 0, kBlendMix, static_cast<int>(level), kFrameWidth, kFrameHeight);
-    }
+    FadeInFace(frame, now, ticks);
   } else if (order >= 16) {
-    // The face pulses: a triangle wave between 8 and 128 at 4 a tick, first downwards; the
-    // picture is chosen anew in every frame.
-    if (!pulseStarted) {
-      pulseStart = ticks;
-      pulseStarted = 1;
-    }
-    const Bitmap& picture = pictures[2 + DemoRand() % 2];
-    const int step = static_cast<int>((now - static_cast<uint32_t>(pulseStart)) & 0xFFu) * 4;
-    pulse = pulseUp ? pulse + step : pulse - step;
-    if (pulse <= 8) {
-      pulseUp = 1;
-      pulse = 8;
-    } else if (pulse >= 128) {
-      pulseUp = 0;
-      pulse = 128;
-    }
-    pulseStart = ticks;
-    if (picture.pixels) {
-      faceTarget.target = frame;
-      faceTarget.second = frame;
-      faceTarget.source = picture.pixels;
-      faceTarget.Blit(0, 0, 0, kBlendMix, pulse, kFrameWidth, kFrameHeight);
-    }
+    PulseFace(frame, now, ticks);
   }
   lastTicks = now;
 
@@ -241,4 +121,119 @@ int TunnelScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_t*
     *sceneIndex = kFaceBurstScene;
   }
   return 1;
+}
+
+// Undamped springs towards (110, 80), stepped once per frame, not per tick.
+void TunnelScene::DrawFlares(uint32_t* frame) {
+  for (int i = 0; i < 5; ++i) {
+    flareVX[i] += (110 - flareX[i]) * 0.00546875f;
+    flareVY[i] += (80 - flareY[i]) * 0.00546875f;
+    flareX[i] += flareVX[i];
+    flareY[i] += flareVY[i];
+    if (pictures[kFlare].pixels) {
+      flares[i].target = frame;
+      flares[i].second = frame;
+      flares[i].source = pictures[kFlare].pixels;
+      flares[i].Blit(Trunc(flareX[i]), Trunc(flareY[i]), 0, kBlendAdd, 0, kFlareSize,
+                     kFlareSize);
+    }
+  }
+}
+
+// The model pair advances exactly when the blend phase fmod(2p, 1) starts over.
+void TunnelScene::DrawMorph(uint32_t* frame) {
+  const float p = phase;
+  camera.eye = Vec3{320.0f, 120.0f, 320.0f};
+  UpdateCamera(camera);
+  current = Trunc(std::fmod(p * morph.speed * 4, 4.0));
+  next = current + 1 == 4 ? 0 : current + 1;
+  UpdateMesh(models[current], camera);
+  UpdateMesh(models[next], camera);
+  const MeshObject& a = models[current].objects[0];
+  const MeshObject& b = models[next].objects[0];
+  morph.sourceA = a.vertices;
+  morph.normalsA = a.normals;
+  morph.sourceB = b.vertices;
+  morph.normalsB = b.normals;
+  // The outputs and the faces belong to m2's first object: never count past them.
+  const MeshObject& faceModel = models[1].objects[0];
+  morph.vertexCount = std::min(b.vertexCount, faceModel.vertexCount);
+  morph.faceCount = std::min(b.faceCount, faceModel.faceCount);
+  morph.pose.position = Vec3{340.0f, 60.0f, -120.0f};
+  if (morphUsable) {
+    morph.UpdateMorph(camera, p * 4);
+    renderer.SetRenderTarget(frame, pictures[kEnvironment].pixels);
+    renderer.DrawTriangles(camera, morph.vertices, morph.normals, morph.faces, morph.faceCount);
+  }
+}
+
+// Captions drift right by half ticks, narrow by that + 1 a frame, and fade; life and zoom
+// are 16-bit.
+void TunnelScene::DrawCaptions(uint32_t* frame, uint32_t now, uint32_t halfTicks, int ticks) {
+  if (!spritesReady) {
+    captions.spawnTicks[0] = captions.spawnTicks[1] = ticks;
+    captions.Place(0);
+    captions.Place(1);
+    spritesReady = 1;
+  }
+  for (int i = 0; i < DriftingCaptions::kCount; ++i) {
+    spriteLife[i] = static_cast<int16_t>(static_cast<uint16_t>(captions.Life(i, now)));
+    spriteZoom[i] = static_cast<uint16_t>(spriteZoom[i] + halfTicks + 1);
+    if (spriteLife[i] <= 0) {
+      captions.Reappear(i, ticks);
+      spriteLife[i] = 255;
+      spriteZoom[i] = 40;
+    }
+    captions.x[i] = static_cast<int32_t>(static_cast<uint32_t>(captions.x[i]) + halfTicks);
+    const Bitmap& picture = pictures[captions.picture[i]];
+    if (picture.pixels) {
+      sprites[i].target = frame;
+      sprites[i].second = frame;
+      sprites[i].source = picture.pixels;
+      sprites[i].StretchBlit(captions.x[i], captions.y[i], 0, spriteZoom[i], 40, kBlendMix,
+                             spriteLife[i], kCaptionWidth, kCaptionHeight);
+    }
+  }
+}
+
+// The face fades in at 4 a tick, full from the 63rd tick; black stays transparent.
+void TunnelScene::FadeInFace(uint32_t* frame, uint32_t now, int ticks) {
+  if (!faceStarted) {
+    faceStart = ticks;
+    faceStarted = 1;
+  }
+  uint32_t level = (4u * (now - static_cast<uint32_t>(faceStart))) & 0xFFFFu;
+  if (level >= 250) level = 255;
+  if (pictures[kFace].pixels) {
+    faceTarget.target = frame;
+    faceTarget.source = pictures[kFace].pixels;
+    faceTarget.second = pictures[kFace].pixels;
+    faceTarget.Blit(0, 0, 0, kBlendMix, static_cast<int>(level), kFrameWidth, kFrameHeight);
+  }
+}
+
+// The face pulses: a triangle wave between 8 and 128 at 4 a tick, first downwards; the
+// picture is chosen anew in every frame.
+void TunnelScene::PulseFace(uint32_t* frame, uint32_t now, int ticks) {
+  if (!pulseStarted) {
+    pulseStart = ticks;
+    pulseStarted = 1;
+  }
+  const Bitmap& picture = pictures[kFace + DemoRand() % 2];
+  const int step = static_cast<int>((now - static_cast<uint32_t>(pulseStart)) & 0xFFu) * 4;
+  pulse = pulseUp ? pulse + step : pulse - step;
+  if (pulse <= 8) {
+    pulseUp = 1;
+    pulse = 8;
+  } else if (pulse >= 128) {
+    pulseUp = 0;
+    pulse = 128;
+  }
+  pulseStart = ticks;
+  if (picture.pixels) {
+    faceTarget.target = frame;
+    faceTarget.second = frame;
+    faceTarget.source = picture.pixels;
+    faceTarget.Blit(0, 0, 0, kBlendMix, pulse, kFrameWidth, kFrameHeight);
+  }
 }

@@ -21,7 +21,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "blockgrid/block_grid.h"
 #include "engine3d/camera.h"
@@ -31,6 +30,7 @@
 #include "framework/bitmap.h"
 #include "framework/frame_surface.h"
 #include "raster/raster_target.h"
+#include "scenes/drifting_captions.h"
 #include "scenes/scene.h"
 
 class TunnelScene final : public Scene {
@@ -46,11 +46,22 @@ class TunnelScene final : public Scene {
   int Proc(int row, int order, float seconds, int ticks, uint8_t* sceneIndex,
            int* transitionWord) override;
 
+  // Picture slots: the tunnel texture, "data/field3.bmp", 256 x 256; the flare,
+  // "data/flare.bmp", 64 x 64; the face and its flicker, "data/face.bmp" and
+  // "data/face2.bmp", 320 x 240 each; the captions "data/tipo1.bmp" .. "data/tipo10.bmp",
+  // 80 x 40; the morph's environment texture, "data/sphere.bmp", 256 x 256.
+  enum Picture {
+    kTunnelTexture,
+    kFlare,
+    kFace,
+    kFaceFlicker,
+    kFirstCaption,
+    kEnvironment = kFirstCaption + DriftingCaptions::kPictures,
+    kPictureCount,
+  };
+
   FrameSurface& display;
-  // 0: "data/field3.bmp" tunnel, 256 x 256; 1: "data/flare.bmp", 64 x 64; 2: "data/face.bmp",
-  // 3: "data/face2.bmp" (flicker), 320 x 240 each; 4..13: "data/tipo1.bmp".."data/tipo10.bmp",
-  // captions, 80 x 40; 14: "data/sphere.bmp", environment, 256 x 256.
-  Bitmap pictures[15];
+  Bitmap pictures[kPictureCount];
   Mesh models[4];  // "data/m1.3ds" .. "data/m4.3ds"
   RasterTarget flares[5];
   RasterTarget sprites[2];  // one per caption
@@ -65,10 +76,8 @@ class TunnelScene final : public Scene {
   // Per-scene values, started by the first frame that needs them.
   uint32_t lastTicks = 0;
   float phase = 0.0f;  // ticks * 0.007 of this frame
-  int spawnTicks[2] = {};
-  int spriteX[2] = {}, spriteY[2] = {};
-  int spritePicture[2] = {4, 4};  // index into pictures of each caption
-  int16_t spriteLife[2] = {};     // mix weight (low 8 bits); <= 0: reappear
+  DriftingCaptions captions{220, 5, 190, 5, kFirstCaption};
+  int16_t spriteLife[2] = {};     // the captions' lives, kept in 16 bits
   uint16_t spriteZoom[2] = {40, 40};  // picture pixels per 80 frame columns
   int faceStart = 0;
   int pulse = 118;
@@ -78,8 +87,9 @@ class TunnelScene final : public Scene {
   int morphUsable = 0;  // every model has enough vertices for the faces drawn
 
  private:
-  const uint32_t* Texture(int index) const;
-  void PlaceCaption(int i);  // three draws: x, y, picture
-
-  std::vector<uint32_t> black;  // stands in for a texture that is not usable
+  void DrawFlares(uint32_t* frame);
+  void DrawMorph(uint32_t* frame);
+  void DrawCaptions(uint32_t* frame, uint32_t now, uint32_t halfTicks, int ticks);
+  void FadeInFace(uint32_t* frame, uint32_t now, int ticks);
+  void PulseFace(uint32_t* frame, uint32_t now, int ticks);
 };

@@ -152,6 +152,13 @@ TEST(Bitmap, LoadReadsTheWholeFileAndLoadSizedKeepsOnlyItsSize) {
   EXPECT_EQ(bmp.LoadSized(path.c_str(), 2, 3), 0);  // another size reads as missing
   EXPECT_EQ(bmp.pixels, nullptr);
   EXPECT_EQ(bmp.fileBytes, nullptr);
+  // Or black of the size asked for in its place.
+  EXPECT_EQ(bmp.LoadSizedOrBlack(path.c_str(), 3, 2), 1);
+  EXPECT_EQ(Pixels(bmp), picture);
+  EXPECT_EQ(bmp.LoadSizedOrBlack(path.c_str(), 2, 4), 0);
+  ASSERT_NE(bmp.pixels, nullptr);
+  EXPECT_EQ(bmp.fileBytes, nullptr);
+  EXPECT_EQ(Pixels(bmp), std::vector<uint32_t>(8, 0));
   bmp.Release();
   EXPECT_EQ(bmp.pixels, nullptr);
   EXPECT_EQ(bmp.fileBytes, nullptr);

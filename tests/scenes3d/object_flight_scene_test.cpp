@@ -48,15 +48,15 @@ TEST_F(ObjectFlightTest, FirstFrameDrawsSixPlacesAndShowsOnlyCaptionOne) {
   scene->Proc(20, 8, 0.0f, 1000, &sceneIndex, &word);
   RandCopy rand{state};
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(scene->spriteX[i], rand.Next() % 200 + 20) << "caption " << i;
-    EXPECT_EQ(scene->spriteY[i], rand.Next() % 120 + 20) << "caption " << i;
-    EXPECT_EQ(scene->spritePicture[i], 4 + rand.Next() % 10) << "caption " << i;
+    EXPECT_EQ(scene->captions.x[i], rand.Next() % 200 + 20) << "caption " << i;
+    EXPECT_EQ(scene->captions.y[i], rand.Next() % 120 + 20) << "caption " << i;
+    EXPECT_EQ(scene->captions.picture[i], 4 + rand.Next() % 10) << "caption " << i;
   }
   EXPECT_EQ(DemoRandState(), rand.state);
 
   // Caption 0 has life 256 (weight 0): invisible. Caption 1 has 255: s * 255 >> 8 exactly.
-  const int x1 = scene->spriteX[1], y1 = scene->spriteY[1];
-  const uint32_t shown = scene->spritePicture[1] == 5 ? 0x000000FEu : 0x00FE0000u;
+  const int x1 = scene->captions.x[1], y1 = scene->captions.y[1];
+  const uint32_t shown = scene->captions.picture[1] == 5 ? 0x000000FEu : 0x00FE0000u;
   const uint32_t* frame = surface.Pixels();
   for (int y = 0; y < kFrameHeight; ++y) {
     for (int x = 0; x < kFrameWidth; ++x) {
@@ -76,21 +76,21 @@ TEST_F(ObjectFlightTest, TwoFramesInOneTickMoveNothing) {
   data.WritePicture("prg.bmp", 120, 240, scroll);
   auto scene = std::make_unique<ObjectFlightScene>(surface);
   scene->Proc(20, 9, 0.0f, 1000, &sceneIndex, &word);
-  const int x0 = scene->spriteX[0], y1 = scene->spriteY[1];
+  const int x0 = scene->captions.x[0], y1 = scene->captions.y[1];
   scene->Proc(21, 9, 0.0f, 1007, &sceneIndex, &word);  // 7 ticks: moved by 3
-  EXPECT_EQ(scene->spriteX[0], x0 - 3);
-  EXPECT_EQ(scene->spriteY[1], y1 + 3);
+  EXPECT_EQ(scene->captions.x[0], x0 - 3);
+  EXPECT_EQ(scene->captions.y[1], y1 + 3);
   const std::vector<uint32_t> before(surface.Pixels(), surface.Pixels() + kFramePixels);
   scene->Proc(21, 9, 0.0f, 1007, &sceneIndex, &word);
-  EXPECT_EQ(scene->spriteX[0], x0 - 3);
-  EXPECT_EQ(scene->spriteY[1], y1 + 3);
+  EXPECT_EQ(scene->captions.x[0], x0 - 3);
+  EXPECT_EQ(scene->captions.y[1], y1 + 3);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), surface.Pixels()))
       << "the scrolling picture or a caption moved";
   // One tick per frame, as at 60 frames a second: the odd tick a frame leaves over counts in
   // the next one, so 20 frames of one tick move as far as 20 ticks do.
   for (int t = 1008; t < 1028; ++t) scene->Proc(21, 9, 0.0f, t, &sceneIndex, &word);
-  EXPECT_EQ(scene->spriteX[0], x0 - 13);
-  EXPECT_EQ(scene->spriteY[1], y1 + 13);
+  EXPECT_EQ(scene->captions.x[0], x0 - 13);
+  EXPECT_EQ(scene->captions.y[1], y1 + 13);
 }
 
 TEST_F(ObjectFlightTest, CaptionAtNegativeXIsNotDrawn) {
@@ -101,11 +101,11 @@ TEST_F(ObjectFlightTest, CaptionAtNegativeXIsNotDrawn) {
   for (const Case& c : cases) {
     auto scene = std::make_unique<ObjectFlightScene>(surface);
     scene->Proc(20, 9, 0.0f, 1000, &sceneIndex, &word);
-    scene->spriteX[0] = c.x;
-    scene->spritePicture[0] = 4;  // red
-    scene->spritePicture[1] = 5;  // blue, as a witness
+    scene->captions.x[0] = c.x;
+    scene->captions.picture[0] = 4;  // red
+    scene->captions.picture[1] = 5;  // blue, as a witness
     scene->Proc(20, 9, 0.0f, 1002, &sceneIndex, &word);
-    EXPECT_EQ(scene->spriteX[0], c.x - 1);
+    EXPECT_EQ(scene->captions.x[0], c.x - 1);
     EXPECT_EQ(Count(Reddish) > 0, c.drawn) << "x " << c.x - 1;
     EXPECT_GT(Count(Bluish), 0);
   }

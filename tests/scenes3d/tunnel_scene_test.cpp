@@ -82,8 +82,8 @@ TEST_F(TunnelSceneTest, FlaresAndCaptionZoomAdvanceOncePerFrame) {
   for (const Frame& f : frames) {
     scene->Proc(20, f.order, 0.0f, f.ticks, &sceneIndex, &word);
     if (&f == &frames[0]) {
-      startX[0] = scene->spriteX[0];
-      startX[1] = scene->spriteX[1];
+      startX[0] = scene->captions.x[0];
+      startX[1] = scene->captions.x[1];
     }
     if (f.order < 14) {
       for (int i = 0; i < 5; ++i) {
@@ -99,7 +99,7 @@ TEST_F(TunnelSceneTest, FlaresAndCaptionZoomAdvanceOncePerFrame) {
     }
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(scene->spriteZoom[i], f.zoom) << "caption " << i << " ticks " << f.ticks;
-      EXPECT_EQ(scene->spriteX[i], startX[i] + f.drift) << "caption " << i;
+      EXPECT_EQ(scene->captions.x[i], startX[i] + f.drift) << "caption " << i;
     }
   }
 }
@@ -129,8 +129,8 @@ TEST_F(TunnelSceneTest, FirstCaptionFrameDrawsBothCaptionsTwiceAsWide) {
   std::vector<uint32_t> expected = BareTunnel(800);
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(scene->spriteZoom[i], 41);
-    for (int y = scene->spriteY[i]; y < scene->spriteY[i] + 40; ++y) {
-      for (int x = scene->spriteX[i]; x < scene->spriteX[i] + 156; ++x) {
+    for (int y = scene->captions.y[i]; y < scene->captions.y[i] + 40; ++y) {
+      for (int x = scene->captions.x[i]; x < scene->captions.x[i] + 156; ++x) {
         uint32_t& p = expected[y * kFrameWidth + x];
         p = BlendMix(kCaption, p, i == 0 ? 0 : 255);
       }
