@@ -1,8 +1,10 @@
 // FaceBurstScene: scene 5, the face under a non-fading radial blur.
 #include "scenes/face_burst_scene.h"
 
+#include "framework/asset_catalogue.h"
+
 FaceBurstScene::FaceBurstScene(FrameSurface& surface) : display(surface) {
-  picture.LoadSizedOrBlack("data/face.bmp", kFrameWidth, kFrameHeight);
+  LoadPictureOrBlack(picture, kFacePicture);
   blur.Reset(picture.pixels);
 }
 

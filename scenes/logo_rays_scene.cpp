@@ -2,10 +2,11 @@
 #include "scenes/logo_rays_scene.h"
 
 #include "engine3d/math3d.h"
+#include "framework/asset_catalogue.h"
 #include "framework/numeric.h"
 
 LogoRaysScene::LogoRaysScene(FrameSurface& surface) : display(surface) {
-  picture.LoadSizedOrBlack("data/team.bmp", kFrameWidth, kFrameHeight);
+  LoadPictureOrBlack(picture, kTeamPicture);
   blur.Reset(picture.pixels);
 }
 

@@ -4,21 +4,17 @@
 #include <cstring>
 #include <new>
 
+#include "framework/asset_catalogue.h"
 #include "framework/numeric.h"
 #include "raster/blend.h"
 #include "raster/random.h"
 
 namespace {
 
-struct PictureFile {
-  const char* path;
-  int width, height;  // the size the scene reads the picture with
-};
-
-constexpr PictureFile kPictureFiles[MetaballScene::kPictureCount] = {
-    {"data/sky.bmp", 256, 256},  {"data/space.bmp", 256, 256}, {"data/sphere.bmp", 256, 256},
-    {"data/txt.bmp", 300, 220},  {"data/txt2.bmp", 300, 220},  {"data/txt3.bmp", 160, 220},
-    {"data/txt4.bmp", 300, 220}, {"data/txt5.bmp", 300, 220},
+// The pictures in slot order.
+constexpr AssetPicture kPictureFiles[MetaballScene::kPictureCount] = {
+    kSkyTexture, kSpaceTexture, kSphereTexture, kTextPage1,
+    kTextPage2,  kTextPage3,    kTextPage4,     kTextPage5,
 };
 
 constexpr int kSkyPicture = 0;
@@ -40,7 +36,7 @@ void MetaballScene::ResetTextOverlay() {
 
 MetaballScene::MetaballScene(FrameSurface& surface) : display(surface) {
   for (int i = 0; i < kPictureCount; ++i) {
-    pictures[i].LoadSized(kPictureFiles[i].path, kPictureFiles[i].width, kPictureFiles[i].height);
+    LoadPicture(pictures[i], kPictureFiles[i]);
   }
   metaballs.SetBallCount(3);
   sphere = new (std::nothrow) BumpSphere;

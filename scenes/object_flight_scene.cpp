@@ -1,34 +1,30 @@
 // ObjectFlightScene: scene 3, the model over floor and ceiling, with flashes and captions.
 #include "scenes/object_flight_scene.h"
 
-#include <cstdio>
-
 #include "engine3d/math3d.h"
+#include "framework/asset_catalogue.h"
 #include "raster/blend.h"
 #include "raster/random.h"
 #include "scenes/half_ticks.h"
 
 namespace {
 
-constexpr int kTextureSize = 256;
 constexpr int kCaptionWidth = 80, kCaptionHeight = 40;
 
 }  // namespace
 
 ObjectFlightScene::ObjectFlightScene(FrameSurface& surface) : display(surface) {
-  pictures[kCeiling].LoadSizedOrBlack("data/field1.bmp", kTextureSize, kTextureSize);
-  pictures[kFloor].LoadSizedOrBlack("data/field2.bmp", kTextureSize, kTextureSize);
-  pictures[kEnvironment].LoadSizedOrBlack("data/sphere2.bmp", kTextureSize, kTextureSize);
-  pictures[kScroller].LoadSized("data/prg.bmp", 120, 240);
+  LoadPictureOrBlack(pictures[kCeiling], kField1Texture);
+  LoadPictureOrBlack(pictures[kFloor], kField2Texture);
+  LoadPictureOrBlack(pictures[kEnvironment], kSphere2Texture);
+  LoadPicture(pictures[kScroller], kCreditsPicture);
   for (int k = 0; k < DriftingCaptions::kPictures; ++k) {
-    char path[32];
-    std::snprintf(path, sizeof path, "data/tipo%d.bmp", k + 1);
-    pictures[kFirstCaption + k].LoadSized(path, kCaptionWidth, kCaptionHeight);
+    LoadPicture(pictures[kFirstCaption + k], static_cast<AssetPicture>(kFirstTipoCaption + k));
   }
-  pictures[kTitleCaption].LoadSized("data/title3.bmp", 240, 37);
+  LoadPicture(pictures[kTitleCaption], kTitleCaption3);
   camera.focal = 240.0f;
   renderer.lightDir = Vec3{-1.0f, -1.0f, -1.0f};
-  LoadMesh(mesh, "data/data.3ds", camera);
+  LoadMesh(mesh, ModelPath(kSculptureModel).c_str(), camera);
 }
 
 ObjectFlightScene::~ObjectFlightScene() {

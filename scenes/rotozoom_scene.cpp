@@ -1,14 +1,11 @@
 // RotozoomScene: scene 7, the last scene; writing scene number 8 ends the demo.
 #include "scenes/rotozoom_scene.h"
 
+#include "framework/asset_catalogue.h"
 #include "scenes/rotozoom.h"
 
-namespace {
-constexpr int kTextureSize = 256;
-}
-
 RotozoomScene::RotozoomScene(FrameSurface& surface) : display(surface) {
-  picture.LoadSizedOrBlack("data/imgdist.bmp", kTextureSize, kTextureSize);
+  LoadPictureOrBlack(picture, kRotozoomTexture);
 }
 
 RotozoomScene::~RotozoomScene() { picture.Release(); }

@@ -1,24 +1,21 @@
 // SwayingPlaneScene: scene 1, floor and ceiling streaming past a swaying view.
 #include "scenes/swaying_plane_scene.h"
 
+#include "framework/asset_catalogue.h"
 #include "raster/blend.h"
 #include "raster/random.h"
 
 namespace {
 
-constexpr int kTextureSize = 256;
 constexpr int kCornerWidth = 100, kCornerHeight = 90;
 
 }  // namespace
 
 SwayingPlaneScene::SwayingPlaneScene(FrameSurface& surface) : display(surface) {
-  static const char* const kFiles[kPictureCount] = {
-      "data/field1.bmp", "data/field2.bmp", "data/pim1.bmp",    "data/pim2.bmp",
-      "data/ux1.bmp",    "data/ux2.bmp",    "data/wertal1.bmp", "data/wertal2.bmp"};
-  pictures[kCeiling].LoadSizedOrBlack(kFiles[kCeiling], kTextureSize, kTextureSize);
-  pictures[kFloor].LoadSizedOrBlack(kFiles[kFloor], kTextureSize, kTextureSize);
-  for (int i = kFirstCorner; i < kPictureCount; ++i) {
-    pictures[i].LoadSized(kFiles[i], kCornerWidth, kCornerHeight);
+  LoadPictureOrBlack(pictures[kCeiling], kField1Texture);
+  LoadPictureOrBlack(pictures[kFloor], kField2Texture);
+  for (int i = 0; i < 6; ++i) {
+    LoadPicture(pictures[kFirstCorner + i], static_cast<AssetPicture>(kCornerPim1 + i));
   }
 }
 

@@ -1,6 +1,7 @@
 // TitleScene: scene 2, the title picture with caption, grain and noise-line bursts.
 #include "scenes/title_scene.h"
 
+#include "framework/asset_catalogue.h"
 #include "framework/numeric.h"
 #include "raster/blend.h"
 #include "raster/random.h"
@@ -12,9 +13,9 @@ constexpr int kCaptionX = 70, kCaptionY = 200, kCaptionWidth = 240, kCaptionHeig
 }  // namespace
 
 TitleScene::TitleScene(FrameSurface& surface) : display(surface) {
-  pictures[kTitle].LoadSizedOrBlack("data/tessarin.bmp", kFrameWidth, kFrameHeight);
-  pictures[kCaption].LoadSized("data/title1.bmp", kCaptionWidth, kCaptionHeight);
-  pictures[kBurstCaption].LoadSized("data/title2.bmp", kCaptionWidth, kCaptionHeight);
+  LoadPictureOrBlack(pictures[kTitle], kTitlePicture);
+  LoadPicture(pictures[kCaption], kTitleCaption1);
+  LoadPicture(pictures[kBurstCaption], kTitleCaption2);
 }
 
 TitleScene::~TitleScene() {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine3d/math3d.h"
+#include "framework/asset_catalogue.h"
 #include "framework/numeric.h"
 #include "raster/blend.h"
 #include "raster/random.h"
@@ -13,31 +13,26 @@
 
 namespace {
 
-constexpr int kTextureSize = 256;
 constexpr int kCaptionWidth = 80, kCaptionHeight = 40;
 constexpr int kFlareSize = 64;
 
 }  // namespace
 
 TunnelScene::TunnelScene(FrameSurface& surface) : display(surface) {
-  pictures[kTunnelTexture].LoadSizedOrBlack("data/field3.bmp", kTextureSize, kTextureSize);
-  pictures[kFlare].LoadSized("data/flare.bmp", kFlareSize, kFlareSize);
-  pictures[kFace].LoadSized("data/face.bmp", kFrameWidth, kFrameHeight);
-  pictures[kFaceFlicker].LoadSized("data/face2.bmp", kFrameWidth, kFrameHeight);
+  LoadPictureOrBlack(pictures[kTunnelTexture], kField3Texture);
+  LoadPicture(pictures[kFlare], kFlarePicture);
+  LoadPicture(pictures[kFace], kFacePicture);
+  LoadPicture(pictures[kFaceFlicker], kFace2Picture);
   for (int k = 0; k < DriftingCaptions::kPictures; ++k) {
-    char path[32];
-    std::snprintf(path, sizeof path, "data/tipo%d.bmp", k + 1);
-    pictures[kFirstCaption + k].LoadSized(path, kCaptionWidth, kCaptionHeight);
+    LoadPicture(pictures[kFirstCaption + k], static_cast<AssetPicture>(kFirstTipoCaption + k));
   }
-  pictures[kEnvironment].LoadSizedOrBlack("data/sphere.bmp", kTextureSize, kTextureSize);
+  LoadPictureOrBlack(pictures[kEnvironment], kSphereTexture);
 
   camera.focal = 320.0f;
   renderer.viewDir = Vec3{0.0f, 0.0f, 1.0f};
   for (int k = 0; k < 4; ++k) {
-    char path[32];
-    std::snprintf(path, sizeof path, "data/m%d.3ds", k + 1);
     Mesh& model = models[k];
-    LoadMesh(model, path, camera);
+    LoadMesh(model, ModelPath(static_cast<AssetModel>(kFirstMorphModel + k)).c_str(), camera);
     for (int j = 0; j < model.objectCount; ++j) {
       MeshObject& o = model.objects[j];
       for (int i = 0; i < o.vertexCount; ++i) {

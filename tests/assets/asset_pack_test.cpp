@@ -16,31 +16,13 @@
 #include "engine3d/math3d.h"
 #include "engine3d/mesh.h"
 #include "engine3d/morph_mesh.h"
+#include "framework/asset_catalogue.h"
 #include "framework/bitmap.h"
 #include "tools/assetgen/asset_pack.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Expected {
-  const char* name;
-  int width, height;
-};
-
-// The files the scenes load, with the sizes they read them at.
-const Expected kPictures[] = {
-    {"team", 320, 240},    {"tessarin", 320, 240}, {"title1", 240, 37},   {"title2", 240, 37},
-    {"title3", 240, 37},   {"field1", 256, 256},   {"field2", 256, 256},  {"field3", 256, 256},
-    {"space", 256, 256},   {"sky", 256, 256},      {"imgdist", 256, 256}, {"sphere", 256, 256},
-    {"sphere2", 256, 256}, {"pim1", 100, 90},      {"pim2", 100, 90},     {"ux1", 100, 90},
-    {"ux2", 100, 90},      {"wertal1", 100, 90},   {"wertal2", 100, 90},  {"prg", 120, 240},
-    {"tipo1", 80, 40},     {"tipo2", 80, 40},      {"tipo3", 80, 40},     {"tipo4", 80, 40},
-    {"tipo5", 80, 40},     {"tipo6", 80, 40},      {"tipo7", 80, 40},     {"tipo8", 80, 40},
-    {"tipo9", 80, 40},     {"tipo10", 80, 40},     {"txt", 300, 220},     {"txt2", 300, 220},
-    {"txt3", 160, 220},    {"txt4", 300, 220},     {"txt5", 300, 220},    {"flare", 64, 64},
-    {"face", 320, 240},    {"face2", 320, 240},
-};
 
 fs::path PackDir(const char* tag) {
   return fs::temp_directory_path() / ("tessarin_assets_" + std::to_string(getpid()) + "_" + tag);
@@ -86,7 +68,7 @@ double PairDifference(const Bitmap& b, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 TEST_F(AssetPack, EveryPictureLoadsAtTheSizeItsSceneReads) {
-  for (const Expected& e : kPictures) {
+  for (const PictureAsset& e : kPictureAssets) {
     Bitmap b;
     LoadPicture(b, e.name);
     EXPECT_EQ(b.width, e.width) << e.name;
@@ -306,6 +288,6 @@ TEST_F(AssetPack, TwoRunsWriteTheSameBytes) {
     EXPECT_EQ(ReadAll(entry.path()), ReadAll(twin)) << entry.path();
     ++files;
   }
-  EXPECT_GE(files, int(std::size(kPictures)) + 5);
+  EXPECT_GE(files, int(std::size(kPictureAssets)) + 5);
   fs::remove_all(other);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "framework/asset_catalogue.h"
 #include "framework/png_image.h"
 #include "tools/assetgen/bmp_writer.h"
 #include "tools/assetgen/models.h"
@@ -53,9 +54,11 @@ int WriteAssetPack(const std::string& outDir) {
     const std::string path = data + "/" + p.name + ".bmp";
     if (!WriteFileBytes(path, EncodeBmp(p.pixels.data(), p.width, p.height))) return Fail("cannot write " + path);
   }
-  if (!WriteModel(data + "/data.3ds", MakeSculpture())) return 0;
-  for (int k = 0; k < kMorphShapeCount; ++k)
-    if (!WriteModel(data + "/m" + std::to_string(k + 1) + ".3ds", MakeMorphShape(k))) return 0;
+  if (!WriteModel(outDir + "/" + ModelPath(kSculptureModel), MakeSculpture())) return 0;
+  for (int k = 0; k < kMorphShapeCount; ++k) {
+    const AssetModel model = static_cast<AssetModel>(kFirstMorphModel + k);
+    if (!WriteModel(outDir + "/" + ModelPath(model), MakeMorphShape(k))) return 0;
+  }
 #if ASSETGEN_HAS_SONG
   if (!WriteSong(music)) return Fail("cannot write " + music + "/music.xm");
 #endif

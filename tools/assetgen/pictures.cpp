@@ -1,23 +1,7 @@
-// The picture catalogue and the order in which the pack paints it.
+// The painter of every picture of the catalogue (framework/asset_catalogue.h).
 #include "tools/assetgen/pictures.h"
 
 #include <functional>
-
-const std::vector<PictureSize>& PictureCatalogue() {
-  static const std::vector<PictureSize> list = {
-      {"team", 320, 240},   {"tessarin", 320, 240}, {"title1", 240, 37}, {"title2", 240, 37},
-      {"title3", 240, 37},  {"field1", 256, 256},   {"field2", 256, 256}, {"field3", 256, 256},
-      {"space", 256, 256},  {"sky", 256, 256},      {"imgdist", 256, 256}, {"sphere", 256, 256},
-      {"sphere2", 256, 256}, {"pim1", 100, 90},     {"pim2", 100, 90},    {"ux1", 100, 90},
-      {"ux2", 100, 90},     {"wertal1", 100, 90},   {"wertal2", 100, 90}, {"prg", 120, 240},
-      {"tipo1", 80, 40},    {"tipo2", 80, 40},      {"tipo3", 80, 40},    {"tipo4", 80, 40},
-      {"tipo5", 80, 40},    {"tipo6", 80, 40},      {"tipo7", 80, 40},    {"tipo8", 80, 40},
-      {"tipo9", 80, 40},    {"tipo10", 80, 40},     {"txt", 300, 220},    {"txt2", 300, 220},
-      {"txt3", 160, 220},   {"txt4", 300, 220},     {"txt5", 300, 220},   {"flare", 64, 64},
-      {"face", 320, 240},   {"face2", 320, 240},
-  };
-  return list;
-}
 
 namespace {
 
@@ -52,7 +36,7 @@ Canvas Paint(const std::string& n, const FontSet& f) {
 
 std::vector<Picture> MakePictures(const FontSet& fonts) {
   std::vector<Picture> out;
-  for (const PictureSize& s : PictureCatalogue()) {
+  for (const PictureAsset& s : kPictureAssets) {
     Canvas c = Paint(s.name, fonts);
     Picture p;
     p.name = s.name;

@@ -1,5 +1,5 @@
-// The demo's pictures: every file name with its size, and the generators that paint them.
-// MakePictures paints all of them (same pixels on every run) from the given fonts; a
+// The demo's pictures, the generators that paint them. MakePictures paints every picture of
+// the catalogue (framework/asset_catalogue.h), in its order, (same pixels on every run) from the given fonts; a
 // picture whose painter returned the wrong size has no pixels.
 #pragma once
 
@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/asset_catalogue.h"
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/font.h"
-
-struct PictureSize {
-  const char* name;  // file name without ".bmp"
-  int width, height;
-};
 
 struct Picture {
   std::string name;
@@ -21,7 +17,6 @@ struct Picture {
   std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows from the top
 };
 
-const std::vector<PictureSize>& PictureCatalogue();
 std::vector<Picture> MakePictures(const FontSet& fonts);
 
 // Painters, one per picture family (pictures_*.cpp).
