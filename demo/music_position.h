@@ -21,26 +21,18 @@ class MusicPosition {
   ~MusicPosition() = default;  // never destroyed through this interface
 };
 
-// The position of a MusicPlayer, live or offline.
-class PlayerPosition final : public MusicPosition {
+// The position of a song: a MusicPlayer, live or offline, or a ModuleRenderer.
+template <typename Song>
+class SongPosition final : public MusicPosition {
  public:
-  explicit PlayerPosition(MusicPlayer& musicPlayer) : player(musicPlayer) {}
-  int Row() override { return player.Row(); }
-  int Order() override { return player.Order(); }
-  int TimeMs() override { return player.TimeMs(); }
-  bool HasSong() override { return player.HasSong(); }
-
-  MusicPlayer& player;
-};
-
-// The position of the audio a ModuleRenderer has rendered so far.
-class RenderedPosition final : public MusicPosition {
- public:
-  explicit RenderedPosition(ModuleRenderer& songRenderer) : song(songRenderer) {}
+  explicit SongPosition(Song& playing) : song(playing) {}
   int Row() override { return song.Row(); }
   int Order() override { return song.Order(); }
   int TimeMs() override { return song.TimeMs(); }
   bool HasSong() override { return song.HasSong(); }
 
-  ModuleRenderer& song;
+  Song& song;
 };
+
+using PlayerPosition = SongPosition<MusicPlayer>;
+using RenderedPosition = SongPosition<ModuleRenderer>;

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "framework/bitmap.h"
+
 class DriftingCaptions {
  public:
   static constexpr int kCount = 2;
@@ -19,6 +21,9 @@ class DriftingCaptions {
 
   DriftingCaptions(int xRange, int xOffset, int yRange, int yOffset, int firstPicture);
 
+  // Loads the caption pictures ("data/tipo1.bmp" .. "data/tipo10.bmp") into their slots,
+  // pictures[firstPicture] on.
+  void LoadPictures(Bitmap* pictures) const;
   void Place(int i);
   void Reappear(int i, int ticks) {
     Place(i);

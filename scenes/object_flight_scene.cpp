@@ -18,9 +18,7 @@ ObjectFlightScene::ObjectFlightScene(FrameSurface& surface) : display(surface) {
   LoadPictureOrBlack(pictures[kFloor], kField2Texture);
   LoadPictureOrBlack(pictures[kEnvironment], kSphere2Texture);
   LoadPicture(pictures[kScroller], kCreditsPicture);
-  for (int k = 0; k < DriftingCaptions::kPictures; ++k) {
-    LoadPicture(pictures[kFirstCaption + k], static_cast<AssetPicture>(kFirstTipoCaption + k));
-  }
+  captions.LoadPictures(pictures);
   LoadPicture(pictures[kTitleCaption], kTitleCaption3);
   camera.focal = 240.0f;
   renderer.lightDir = Vec3{-1.0f, -1.0f, -1.0f};

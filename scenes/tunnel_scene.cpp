@@ -23,9 +23,7 @@ TunnelScene::TunnelScene(FrameSurface& surface) : display(surface) {
   LoadPicture(pictures[kFlare], kFlarePicture);
   LoadPicture(pictures[kFace], kFacePicture);
   LoadPicture(pictures[kFaceFlicker], kFace2Picture);
-  for (int k = 0; k < DriftingCaptions::kPictures; ++k) {
-    LoadPicture(pictures[kFirstCaption + k], static_cast<AssetPicture>(kFirstTipoCaption + k));
-  }
+  captions.LoadPictures(pictures);
   LoadPictureOrBlack(pictures[kEnvironment], kSphereTexture);
 
   camera.focal = 320.0f;
