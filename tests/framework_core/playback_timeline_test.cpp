@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -108,6 +110,47 @@ TEST(PlaybackTimeline, HoldsAtTheEndAndWhenDeliveriesStop) {
   const int oldest = 2 * PlaybackTimeline::kHistory;
   EXPECT_EQ(timeline.At(0).order * 64 + timeline.At(0).row, oldest);
   EXPECT_EQ(timeline.At(oldest * 10 + 15).order * 64 + timeline.At(oldest * 10 + 15).row, oldest + 1);
+}
+
+// The audio thread writes while the frame loop reads: a reader never sees a mark paired with
+// another mark's sample, nor a delivery's fields from two different deliveries, nor the
+// latest mark going back.
+TEST(PlaybackTimeline, ReadersSeeWholeWritesWhileTheWriterRuns) {
+  constexpr int kMarks = 200000;
+  constexpr int kStep = 100;  // mark i at sample i * kStep; order:row encode i
+  PlaybackTimeline timeline;
+  timeline.Reset(1000);
+  timeline.Mark(0, 0, 0);
+  timeline.Deliver(0, 0, kStep, 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 1; i < kMarks; ++i) {
+      timeline.Mark(int64_t(i) * kStep, i >> 8, i & 0xFF);
+      // Delivery i: taken at i seconds, block [i * kStep, (i + 1) * kStep), i frames ahead.
+      timeline.Deliver(int64_t(i) * kSecond, int64_t(i) * kStep, kStep, i);
+    }
+    done = true;
+  });
+  int last = 0, torn = 0, reads = 0;
+  while (!done || reads < 1000) {
+    ++reads;
+    const PlaybackTimeline::Point latest = timeline.At(INT64_MAX);
+    const int i = latest.order << 8 | latest.row;
+    if (i < last) ++torn;
+    last = i;
+    // The mark at a sample just past mark i's is mark i, or a later one when the writer has
+    // since pushed mark i out of the history; never an earlier one.
+    const PlaybackTimeline::Point p = timeline.At(int64_t(i) * kStep + kStep / 2);
+    if ((p.order << 8 | p.row) < i) ++torn;
+    // Read before any delivery's time, the sample heard is first - ahead of one delivery,
+    // k * kStep - k; fields of two deliveries k and k' give 100 k - k', another value.
+    const int64_t heard = timeline.Audible(0);
+    if (heard % (kStep - 1) != 0) ++torn;
+  }
+  writer.join();
+  EXPECT_EQ(torn, 0) << "after " << reads << " reads";
+  const PlaybackTimeline::Point final = timeline.At(INT64_MAX);
+  EXPECT_EQ(final.order << 8 | final.row, kMarks - 1);
 }
 
 }  // namespace
