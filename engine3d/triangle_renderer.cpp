@@ -76,7 +76,13 @@ void TriangleRenderer::SetRenderTarget(uint32_t* frame, const uint32_t* environm
 int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const Vec3* normals,
                                     const Face* faces, int faceCount) {
   if (!target) return 0;
-  for (int32_t& d : depth) d = kFarthest;
+  // Only rows the previous call may have written hold anything but kFarthest.
+  for (int y = depthTop; y <= depthBottom; ++y) {
+    int32_t* row = depth + rows[y];
+    for (int x = 0; x < kFrameWidth; ++x) row[x] = kFarthest;
+  }
+  depthTop = kFrameHeight;
+  depthBottom = -1;
   if (mode == FillEnvironment && !texture) return 1;
 
   for (int i = 0; i < faceCount; ++i) {
@@ -131,6 +137,8 @@ void TriangleRenderer::SetSpanRows(const ScreenVertex& s0, const ScreenVertex& s
   const int32_t bottom = std::max(s0.y, std::max(s1.y, s2.y));
   spanTop = top < 0 ? 0 : top;
   spanBottom = bottom > kFrameHeight - 1 ? kFrameHeight - 1 : bottom;
+  depthTop = std::min(depthTop, spanTop);  // the fills write depth only in these rows
+  depthBottom = std::max(depthBottom, spanBottom);
 }
 
 void TriangleRenderer::ResetSpans() {

@@ -32,7 +32,7 @@ class TriangleRenderer {
   int32_t spanLeftZ[kFrameHeight], spanRightZ[kFrameHeight];    // 16.16 depth at the ends
   int16_t spanLeftU[kFrameHeight], spanRightU[kFrameHeight];    // whole texels
   int16_t spanLeftV[kFrameHeight], spanRightV[kFrameHeight];
-  int32_t depth[kFramePixels];                                  // 16.16, indexed rows[y] + x
+  int32_t depth[kFramePixels];  // 16.16, indexed rows[y] + x; written only by DrawTriangles
   uint32_t* target = nullptr;
   const uint32_t* texture = nullptr;  // 256x256, mode 1
   int mode = FillEnvironment;
@@ -51,6 +51,9 @@ class TriangleRenderer {
 
  private:
   int spanTop = 0, spanBottom = kFrameHeight - 1;  // rows the current triangle may touch
+  // Rows of `depth` that may hold something other than 0x7FFFFFFF: all of them before the
+  // first DrawTriangles, then the span rows of the last one. DrawTriangles clears only these.
+  int depthTop = 0, depthBottom = kFrameHeight - 1;
 
   void SetSpanRows(const ScreenVertex& s0, const ScreenVertex& s1, const ScreenVertex& s2);
   void ResetSpans();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -268,6 +269,29 @@ TEST_F(RendererTest, DepthOrder) {
   // A later call clears the depth buffer and covers the earlier one, however far it is.
   Draw(screen, {{3, 4, 5}}, normals);
   EXPECT_EQ(frame.at(120, 60), 0x00404040u);
+}
+
+TEST_F(RendererTest, EveryCallStartsFromAClearDepthBuffer) {
+  // Calls over different rows, one after the other: after each, the depth buffer is the one
+  // a new renderer leaves after that call alone, rows the earlier calls wrote included.
+  renderer->mode = FillFlat;
+  const std::vector<std::vector<Vec3>> calls = {
+      {{20, 5, 100}, {300, 60, 120}, {60, 235, 90}},      // nearly every row, near
+      {{100, 150, 300}, {200, 150, 300}, {100, 170, 300}},  // a few rows, far
+      {{50, -80, 150}, {250, -40, 150}, {90, 30, 150}},    // cut by the top edge
+      {{100, 50, 200}, {100, 150, 200}, {200, 50, 200}},   // faces away: draws nothing
+      {{10, 200, 250}, {310, 210, 250}, {30, 260, 250}},   // cut by the bottom edge
+  };
+  for (size_t i = 0; i < calls.size(); ++i) {
+    Draw(calls[i], {{0, 1, 2}});
+    auto fresh = std::make_unique<TriangleRenderer>();
+    std::swap(fresh, renderer);
+    renderer->mode = FillFlat;
+    renderer->SetRenderTarget(frame.pixels(), texture.data());
+    Draw(calls[i], {{0, 1, 2}});
+    ASSERT_TRUE(std::equal(renderer->depth, renderer->depth + kFramePixels, fresh->depth)) << i;
+    std::swap(fresh, renderer);
+  }
 }
 
 TEST_F(RendererTest, SkippedFaces) {
