@@ -10,14 +10,8 @@
 #include "tools/assetgen/bmp_writer.h"
 #include "tools/assetgen/models.h"
 #include "tools/assetgen/pictures.h"
-#include "tools/assetgen/tds_writer.h"
-
-#if __has_include("tools/assetgen/song.h")
 #include "tools/assetgen/song.h"
-#define ASSETGEN_HAS_SONG 1
-#else
-#define ASSETGEN_HAS_SONG 0
-#endif
+#include "tools/assetgen/tds_writer.h"
 
 std::string FontFolder() { return ASSETGEN_FONT_DIR; }
 
@@ -59,9 +53,7 @@ int WriteAssetPack(const std::string& outDir) {
     const AssetModel model = static_cast<AssetModel>(kFirstMorphModel + k);
     if (!WriteModel(outDir + "/" + ModelPath(model), MakeMorphShape(k))) return 0;
   }
-#if ASSETGEN_HAS_SONG
   if (!WriteSong(music)) return Fail("cannot write " + music + "/music.xm");
-#endif
   return 1;
 }
 
