@@ -18,7 +18,8 @@ ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_WERROR=ON -DTESSARIN_SANITIZE=ON
 cmake --build build/sanitize -j"$jobs"
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs" --timeout 1200
 
 echo "== Web version (WebAssembly) in headless chromium"

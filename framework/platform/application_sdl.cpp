@@ -82,6 +82,7 @@ int Application::Initialize() {
 
 void Application::DemoThreadMain() {
   Run();
+  SDL_TLSCleanup();  // SDL frees its thread-local data only on threads it made itself
   {
     std::lock_guard<std::mutex> lock(demoMutex_);
     demoDone_ = true;

@@ -322,9 +322,11 @@ if command -v pulseaudio >/dev/null 2>&1; then
   done
 fi
 # Runs the program, presses Escape $1 s after its window showed and took the focus; sets
-# `ms` to the time from the key to the exit.
+# `ms` to the time from the key to the exit. In a sanitizer build LeakSanitizer's scan at exit
+# (0.1-0.15 s) would count too: these runs leave it out, the runs above check for leaks.
 early_escape() {
   PULSE_SERVER="unix:$log/pulse/native" SDL_AUDIODRIVER=$sound \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     "$program" --window >"$log/run10.out" 2>&1 &
   pid=$!
   ms=timeout
