@@ -1,13 +1,14 @@
 // TESSARIN_CLONE_AVX2: put before a hot pixel loop's definition to have it compiled twice,
 // for AVX2 and for plain x86-64, with the loader picking the one this processor runs
-// (function multiversioning, GCC and Clang on x86-64 Linux). Both are compiled from the same
+// (GCC's function multiversioning on x86-64 Linux). Both are compiled from the same
 // source under the same rules (no fast-math, no FMA contraction; the AVX2 target brings no
 // FMA anyway), so both give the same integer and floating-point results, the same pixels;
 // AVX2 only widens the vectorised loops (8 pixels a step). Elsewhere (other processors, the
-// web build) it expands to nothing.
+// web build, Clang, which wants the attribute on every declaration too) it expands to
+// nothing.
 #pragma once
 
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
 #define TESSARIN_CLONE_AVX2 __attribute__((target_clones("avx2", "default")))
 #else
 #define TESSARIN_CLONE_AVX2
