@@ -247,6 +247,19 @@ TEST(CaptureTool, TakesDataAndMusicEachFromTheFirstFolderThatHasThem) {
   }
 }
 
+// Started from a folder without data/ and music/, the tool reads them beside itself but
+// writes its default outputs into the folder it was started in (the program's own folder
+// holds a file named like the PNG default, `tessarin`).
+TEST(CaptureTool, DefaultOutputsGoIntoTheCallersFolder) {
+  const fs::path dir = Scratch("default_outputs");
+  Result stills = RunTool("--stills 0:2", CAPTURE_EXE, dir.string());
+  EXPECT_EQ(stills.status, 0) << stills.output;
+  EXPECT_TRUE(fs::exists(dir / "stills" / "still_00_02.png")) << stills.output;
+  Result frames = RunTool("--format png --frames 2", CAPTURE_EXE, dir.string());
+  EXPECT_EQ(frames.status, 0) << frames.output;
+  EXPECT_TRUE(fs::exists(dir / "tessarin" / "frame_000001.png")) << frames.output;
+}
+
 // A song that ends before the demo does: the capture says where and after how many frames,
 // keeps every frame and the sound up to the song's end, and exits 3.
 TEST(CaptureTool, ASongShorterThanTheDemoEndsTheCaptureWithStatus3) {

@@ -36,6 +36,7 @@ struct CaptureOptions {
   std::string ffmpeg = "ffmpeg";  // program name (looked up in PATH) or path
   std::string logPath;            // the sync sheet; empty: none
   std::string songPath = "music/music.xm";  // not an option: where the song was found
+  std::string outputFolder;  // not an option: where a default output goes; empty: the working one
 
   bool hasFrom = false, hasTo = false;
   MusicPos from, to;

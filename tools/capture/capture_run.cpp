@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +49,7 @@ class Capture {
     return 1;
   }
   int PickMode(std::string& error);
+  std::string OutputOr(const char* name) const;
   int PrepareOutputs(std::string& error);
   int WriteFrame(const HeadlessDemo& demo, const uint32_t* pixels, std::string& error);
   int WriteStills(int frame, const uint32_t* pixels, std::string& error);
@@ -78,10 +80,17 @@ class Capture {
   MusicPos firstPos_, lastPos_;
 };
 
+// The output given, else `name` in the caller's folder.
+std::string Capture::OutputOr(const char* name) const {
+  if (!o_.output.empty()) return o_.output;
+  if (o_.outputFolder.empty()) return name;
+  return (std::filesystem::path(o_.outputFolder) / name).lexically_normal().string();
+}
+
 int Capture::PickMode(std::string& error) {
   if (!o_.stills.empty()) {
     mode_ = Mode::kStills;
-    output_ = o_.output.empty() ? "stills" : o_.output;
+    output_ = OutputOr("stills");
     return 1;
   }
   ffmpeg_ = FindProgram(o_.ffmpeg);
@@ -91,9 +100,9 @@ int Capture::PickMode(std::string& error) {
   }
   mode_ = o_.format == OutputFormat::kPng || ffmpeg_.empty() ? Mode::kPng : Mode::kMp4;
   if (mode_ == Mode::kMp4) {
-    output_ = o_.output.empty() ? "tessarin.mp4" : o_.output;
+    output_ = OutputOr("tessarin.mp4");
   } else {
-    output_ = o_.output.empty() ? "tessarin" : o_.output;
+    output_ = OutputOr("tessarin");
     if (EndsWith(output_, ".mp4")) output_.resize(output_.size() - 4);
     if (o_.format == OutputFormat::kAuto) {
       std::fprintf(stderr, "capture: \"%s\" not found: writing PNG frames and a WAV into %s/\n",
@@ -280,8 +289,8 @@ int Capture::Run() {
 
   const double seconds = progress.Seconds();
   if (mode_ == Mode::kStills) {
-    std::fprintf(stderr, "capture: %d stills into %s/ (%d frames run in %.1f s)\n", written_,
-                 output_.c_str(), run, seconds);
+    std::fprintf(stderr, "capture: %d still%s into %s/ (%d frames run in %.1f s)\n", written_,
+                 written_ == 1 ? "" : "s", output_.c_str(), run, seconds);
   } else {
     const double length = double(written_) / o_.fps;
     std::fprintf(stderr,

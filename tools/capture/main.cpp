@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
     std::fputs(CaptureUsage(), stdout);
     return 0;
   }
-  // Output paths are the caller's, taken before the working directory moves to the data.
+  // Output paths are the caller's, taken before the working directory moves to the data; a
+  // default output goes into the caller's folder too.
+  options.outputFolder = AbsolutePath(".");
   if (!options.output.empty()) options.output = AbsolutePath(options.output);
   if (!options.logPath.empty()) options.logPath = AbsolutePath(options.logPath);
   if (options.ffmpeg.find('/') != std::string::npos) options.ffmpeg = AbsolutePath(options.ffmpeg);
