@@ -234,12 +234,14 @@ void TriangleRenderer::FillEnvironmentSpans() {
   for (int y = spanTop; y <= spanBottom; ++y) {
     const int left = spanLeft[y], right = spanRight[y];
     if (left >= kFrameWidth || right < 0) continue;
+    const int start = left < 0 ? 0 : left;
+    const int end = right < kLastColumn ? right : kLastColumn;
+    // A span of one column (most rows of a small face) draws nothing: skip its divisions.
+    if (start >= end) continue;
     const int64_t count = int64_t{right} - left + 1;
     const int64_t zStep = (int64_t{spanRightZ[y]} - spanLeftZ[y]) / count;
     const int64_t uStep = ((int64_t{spanRightU[y]} - spanLeftU[y]) * 65536) / count;
     const int64_t vStep = ((int64_t{spanRightV[y]} - spanLeftV[y]) * 65536) / count;
-    const int start = left < 0 ? 0 : left;
-    const int end = right < kLastColumn ? right : kLastColumn;
     const int64_t skipped = start - left;
     int64_t z = spanLeftZ[y] + zStep * skipped;
     int64_t u = int64_t{spanLeftU[y]} * 65536 + uStep * skipped;
@@ -262,10 +264,11 @@ void TriangleRenderer::FillFlatSpans(uint32_t colour) {
   for (int y = spanTop; y <= spanBottom; ++y) {
     const int left = spanLeft[y], right = spanRight[y];
     if (left >= kFrameWidth || right <= 0) continue;
-    const int64_t count = int64_t{right} - left + 1;
-    const int64_t zStep = (int64_t{spanRightZ[y]} - spanLeftZ[y]) / count;
     const int start = left < 0 ? 0 : left;
     const int end = right < kLastColumn ? right : kLastColumn;
+    if (start >= end) continue;  // nothing to draw, no division to make
+    const int64_t count = int64_t{right} - left + 1;
+    const int64_t zStep = (int64_t{spanRightZ[y]} - spanLeftZ[y]) / count;
     int64_t z = spanLeftZ[y] + zStep * (start - left);
     uint32_t* pixel = target + rows[y];
     int32_t* depthRow = depth + rows[y];
