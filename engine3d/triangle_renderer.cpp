@@ -165,14 +165,25 @@ void TriangleRenderer::Offer(int y, int64_t x, int64_t z, int64_t u, int64_t v) 
   }
 }
 
+void TriangleRenderer::OfferZ(int y, int64_t x, int64_t z) {
+  if (x < spanLeft[y]) {
+    spanLeft[y] = static_cast<int16_t>(x);
+    spanLeftZ[y] = static_cast<int32_t>(z);
+  }
+  if (x > spanRight[y]) {
+    spanRight[y] = static_cast<int16_t>(x);
+    spanRightZ[y] = static_cast<int32_t>(z);
+  }
+}
+
 // Edge walker for the flat fill: 16.16 x and z, rows top to bottom both included, column
 // = floor of x. The values are 64-bit so that long edges cannot overflow; within the
 // 32-bit range they step exactly as 32-bit values would.
 void TriangleRenderer::ScanEdgeZ(const ScreenVertex& a, const ScreenVertex& b) {
   if ((a.y < 0 && b.y < 0) || (a.y >= kFrameHeight && b.y >= kFrameHeight)) return;
   if (a.y == b.y) {
-    Offer(a.y, a.x, int64_t{a.z} * 65536, 0, 0);
-    Offer(b.y, b.x, int64_t{b.z} * 65536, 0, 0);
+    OfferZ(a.y, a.x, int64_t{a.z} * 65536);
+    OfferZ(b.y, b.x, int64_t{b.z} * 65536);
     return;
   }
   const ScreenVertex& top = a.y < b.y ? a : b;
@@ -186,7 +197,7 @@ void TriangleRenderer::ScanEdgeZ(const ScreenVertex& a, const ScreenVertex& b) {
   int64_t x = int64_t{top.x} * 65536 + xStep * skipped;
   int64_t z = int64_t{top.z} * 65536 + zStep * skipped;
   for (int y = first; y <= last; ++y) {
-    Offer(y, x >> 16, z, 0, 0);
+    OfferZ(y, x >> 16, z);
     x += xStep;
     z += zStep;
   }
