@@ -1,7 +1,10 @@
 // tessarin_dialog: the modal GTK 3 dialog built from resources/config_dialog.ui, in a process
 // of its own; framework/platform/config_dialog_helper.h gives its protocol.
 #include <gtk/gtk.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "framework/config_dialog.h"
@@ -94,6 +97,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <title>\n", kDialogHelperName);
     return 2;
   }
+  // The dialog belongs to the program that started it: it ends when that program does
+  // (killed, say), and never shows when the program is already gone.
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) return 1;
   g_set_prgname("tessarin");  // the dialog's window class, as the program's own
   ConfigDialogControls controls;
   const int response = RunDialog(argv[1], controls);

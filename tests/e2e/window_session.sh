@@ -130,6 +130,24 @@ else
   wait_exit "$pid" 1
 fi
 
+# 2b. The program is killed while its dialog shows: the dialog's helper ends with it instead
+#     of staying on screen with no program behind it.
+"$program" >"$log/run2b.out" 2>&1 &
+pid=$!
+if dialog=$(find_window --name '^Tessarin - Configration$' 20); then
+  kill -TERM "$pid"
+  wait_exit "$pid" 15
+  for ((i = 0; i < 50; i++)); do
+    xdotool search --name '^Tessarin - Configration$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  ! xdotool search --name '^Tessarin - Configration$' >/dev/null 2>&1 ||
+    fail "the dialog stayed on screen after its program was killed"
+else
+  fail "no configuration dialog"
+  wait_exit "$pid" 1
+fi
+
 # 3. Fullscreen and 44100 chosen with the keyboard (focus starts on OK; Tab reaches the
 #    marked radio button, then Cancel, then the rate list), Enter on the closed list is OK;
 #    then Escape: exit status 0.
