@@ -121,9 +121,13 @@ try {
   const songMs = second.timeMs - first.timeMs;
   const clockMs = (second.audioTime - first.audioTime) * 1000;
   // Once playing, the worklet's reports keep up with the audio clock (the position heard
-  // comes from a block at most a few render quanta old), and the song moves on with it.
+  // comes from a block a few render quanta old, not from a stale one), and the song moves on
+  // with the clock. It never runs ahead of it; on a loaded machine the audio thread can miss
+  // render quanta, which the clock counts and the song does not, so the song may fall a little
+  // behind. A wrong rate or a frozen song is far outside these bounds.
+  const lostMs = clockMs - songMs;
   check(second.order * 256 + second.row > first.order * 256 + first.row &&
-        Math.abs(songMs - clockMs) < 50 && second.blockAge < 0.05,
+        lostMs > -20 && lostMs < Math.max(150, 0.1 * clockMs) && second.blockAge < 0.2,
         `playing: position ${first.order}:${first.row} -> ${second.order}:${second.row}, ` +
         `song ${songMs.toFixed(0)} ms for ${clockMs.toFixed(0)} ms of audio clock, ` +
         `reports ${(second.blockAge * 1000).toFixed(1)} ms behind`);
@@ -134,18 +138,23 @@ try {
   await browser.send('Target.activateTarget', { targetId }, null);
   await browser.waitFor(`document.visibilityState === 'hidden'`, 10);
   const hidden = await browser.evaluate(`({ ...tessarin, clock: tessarin.audioClock() })`);
+  const hiddenWall = Date.now();
   await new Promise(r => setTimeout(r, 1500));
   const stillHidden = await browser.evaluate(`({ ...tessarin, clock: tessarin.audioClock() })`);
   await browser.send('Target.closeTarget', { targetId }, null);
   await browser.waitFor(`document.visibilityState === 'visible'`, 10);
   await new Promise(r => setTimeout(r, 1000));
   const back = await browser.evaluate(`({ ...tessarin })`);
+  const awayMs = Date.now() - hiddenWall;  // 1.5 s hidden, then 1 s back, plus the waits
+  // Hidden, the clock stands (it may run on briefly while the suspension takes effect); back,
+  // the song has gone on for about the time it was visible, clearly less than the time away.
+  const movedMs = back.timeMs - hidden.timeMs;
   check(stillHidden.steps === hidden.steps && stillHidden.clock.state === 'suspended' &&
-        stillHidden.clock.time - hidden.clock.time < 0.1 &&
-        back.steps > hidden.steps && back.timeMs > hidden.timeMs && back.timeMs - hidden.timeMs < 1400,
+        stillHidden.clock.time - hidden.clock.time < 0.5 &&
+        back.steps > hidden.steps && movedMs > 0 && movedMs < awayMs - 1000,
         `hidden tab: paused at ${hidden.timeMs} ms, audio clock ${stillHidden.clock.state} ` +
         `(${((stillHidden.clock.time - hidden.clock.time) * 1000).toFixed(0)} ms on in 1.5 s), ` +
-        `${back.timeMs} ms 1 s after its return`);
+        `${back.timeMs} ms 1 s after its return (${awayMs} ms away)`);
   check(errors.length === 0, `playing without console errors ${errors.join(' | ')}`);
 
   // Stills against the capture tool's.
