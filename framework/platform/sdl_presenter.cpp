@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -52,18 +53,55 @@ bool DisplaySuitsVsync(SDL_Window* window) {
          VsyncSuits(mode.refresh_rate);
 }
 
+// The user's choice of render driver, or the accelerated renderer; null when the frame is
+// to go to the window surface (no hint and no hardware GL).
 SDL_Renderer* MakeRenderer(SDL_Window* window) {
   const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const Uint32 vsync = DisplaySuitsVsync(window) ? SDL_RENDERER_PRESENTVSYNC : 0;
-  if (hint != nullptr && hint[0] != '\0') return SDL_CreateRenderer(window, -1, vsync);
+  if (hint != nullptr && hint[0] != '\0') {
+    if (SDL_strcasecmp(hint, "software") == 0) {
+      // SDL would otherwise back the software renderer's window surface with a GL texture.
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
+    return SDL_CreateRenderer(window, -1, vsync);
+  }
   if (HasRenderNode()) {
     SDL_Renderer* accelerated = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (accelerated != nullptr && !IsSoftwareGl(accelerated)) return accelerated;
     if (accelerated != nullptr) SDL_DestroyRenderer(accelerated);
   }
-  // SDL would otherwise back the software renderer's window surface with a GL texture.
-  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return nullptr;
+}
+
+// Writes `frame` into `to` (`w` x `h` pixels of XRGB, `pitch` bytes a row) at whole
+// `scale`, its top left at (`left`, `top`), and makes the rest of `to` black.
+void ScaleInto(const uint32_t* frame, uint8_t* to, int pitch, int w, int h, int scale, int left,
+               int top) {
+  const int shownW = kFrameWidth * scale, shownH = kFrameHeight * scale;
+  const size_t rowBytes = static_cast<size_t>(w) * sizeof(uint32_t);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* out = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * pitch);
+    const int fy = y - top;
+    if (fy < 0 || fy >= shownH) {
+      std::memset(out, 0, rowBytes);
+      continue;
+    }
+    if (fy % scale != 0) {  // a repeat of the row above
+      std::memcpy(out, to + static_cast<size_t>(y - 1) * pitch, rowBytes);
+      continue;
+    }
+    const uint32_t* in = frame + static_cast<size_t>(fy / scale) * kFrameWidth;
+    std::memset(out, 0, static_cast<size_t>(left) * sizeof(uint32_t));
+    if (scale == 1) {
+      std::memcpy(out + left, in, kFrameWidth * sizeof(uint32_t));
+    } else {
+      uint32_t* p = out + left;
+      for (int x = 0; x < kFrameWidth; ++x) {
+        for (int k = 0; k < scale; ++k) *p++ = in[x];
+      }
+    }
+    std::memset(out + left + shownW, 0, static_cast<size_t>(w - left - shownW) * sizeof(uint32_t));
+  }
 }
 
 // 0 when `window` is on an X server where no window manager announces itself (no
@@ -119,20 +157,26 @@ int SdlPresenter::OpenRenderer(SDL_Window* window) {
   // Nearest-neighbour sampling when the frame is scaled up.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer_ = MakeRenderer(window);
-  if (renderer_ == nullptr) return 0;
-  SDL_RendererInfo info;
-  vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
-           (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
-           (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-  // The largest whole factor that fits, centred, black around it.
-  if (SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight) != 0 ||
-      SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0) {
-    return 0;
+  if (renderer_ == nullptr) {
+    // SDL would otherwise back the window surface with a GL texture.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (SDL_GetWindowSurface(window) == nullptr) return 0;
+    toSurface_ = true;
+  } else {
+    SDL_RendererInfo info;
+    vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+             (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    // The largest whole factor that fits, centred, black around it.
+    if (SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight) != 0 ||
+        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE) != 0) {
+      return 0;
+    }
+    // XRGB: the top byte of a pixel is not shown.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kFrameWidth, kFrameHeight);
+    if (texture_ == nullptr) return 0;
   }
-  // XRGB: the top byte of a pixel is not shown.
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                               kFrameWidth, kFrameHeight);
-  if (texture_ == nullptr) return 0;
   mailboxFull_ = true;  // the black mailbox is the first picture
   SetFrameSink(this);
   // The frame clock reads each frame's due time on the pacer's schedule, so every paced
@@ -163,6 +207,10 @@ int SdlPresenter::Present(void*) {
 
 void SdlPresenter::ShowPendingFrame() {
   wakeQueued_ = false;
+  if (toSurface_) {
+    RedrawSurface(true);
+    return;
+  }
   if (texture_ == nullptr) return;
   uint64_t serial = 0;
   {
@@ -193,11 +241,47 @@ void SdlPresenter::ShowPendingFrame() {
 }
 
 void SdlPresenter::Redraw() {
+  if (toSurface_) {
+    RedrawSurface(false);
+    return;
+  }
   if (renderer_ == nullptr || texture_ == nullptr) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);  // the bars around a scaled frame stay black
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlPresenter::RedrawSurface(bool onlyNew) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+  if (surface == nullptr) return;
+  const int w = surface->w, h = surface->h;
+  // The largest whole factor that fits (at least 1), centred: the renderer's logical size
+  // with integer scaling places the frame the same way.
+  const int scale = std::max(1, std::min(w / kFrameWidth, h / kFrameHeight));
+  const int left = (w - kFrameWidth * scale) / 2, top = (h - kFrameHeight * scale) / 2;
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && left >= 0 &&
+                      top >= 0 && !SDL_MUSTLOCK(surface);
+  {
+    std::lock_guard<std::mutex> lock(mailboxMutex_);
+    if (onlyNew && !mailboxFull_) return;
+    mailboxFull_ = false;
+    if (direct) {
+      ScaleInto(mailbox_.get(), static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h,
+                scale, left, top);
+    } else {
+      // Another pixel format: SDL converts while it scales.
+      SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
+          mailbox_.get(), kFrameWidth, kFrameHeight, 32, kFrameWidth * sizeof(uint32_t),
+          SDL_PIXELFORMAT_RGB888);
+      if (frame == nullptr) return;
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      SDL_Rect to{left, top, kFrameWidth * scale, kFrameHeight * scale};
+      SDL_BlitScaled(frame, nullptr, surface, &to);
+      SDL_FreeSurface(frame);
+    }
+  }
+  SDL_UpdateWindowSurface(window_);
 }
 
 void SdlPresenter::ToggleFullscreen() { SetFullscreen(!fullscreen_); }

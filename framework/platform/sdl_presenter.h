@@ -1,13 +1,16 @@
 // The presenters on SDL2. The demo thread draws into `frame_` (the same memory every frame,
 // keeping its content); Present copies it into a mailbox, wakes the main thread and paces
-// the loop to 60 frames a second. The main thread copies the newest mailbox frame into a
-// streaming texture (in place, no conversion) and shows it scaled by the largest whole
-// factor that fits the window, nearest neighbour, centred on black. While open, the
-// presenter is the FrameClock's millisecond source: the frame clock counts the pacer's slots.
+// the loop to 60 frames a second. The main thread shows the newest mailbox frame scaled by
+// the largest whole factor that fits the window, nearest neighbour, centred on black. While
+// open, the presenter is the FrameClock's millisecond source: the frame clock counts the
+// pacer's slots.
 //
 // Renderer: SDL's render-driver hint when the user set one; otherwise the accelerated
 // renderer, unless the only GL is a software rasteriser (no DRM render node, or llvmpipe,
-// softpipe, swrast), where SDL's software renderer copies the frame and nothing more.
+// softpipe, swrast). A renderer gets the frame through a streaming texture (in place, no
+// conversion). Without one the main thread writes the frame straight into the window
+// surface, scaled, and SDL sends that to the display: one copy, where SDL's software
+// renderer (still there through the hint) would upload, clear and blit.
 // Vsync: asked for only from an accelerated renderer on a display at 60 Hz (+-1 Hz). When
 // granted, each Present also waits (at most two frame periods) until the main thread has
 // shown the frame, so the loop steps with the display; the pacer still holds it to at most
@@ -56,6 +59,9 @@ class SdlPresenter : public FramePresenter, public FrameSink {
   int OpenRenderer(SDL_Window* window);
   // Switches the window to fullscreen or back. Returns 1, or 0 when it cannot.
   int SetFullscreen(bool on);
+  // Shows the mailbox frame in the window surface (no renderer); with `onlyNew`, only when
+  // a frame came since the last.
+  void RedrawSurface(bool onlyNew);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -72,6 +78,7 @@ class SdlPresenter : public FramePresenter, public FrameSink {
   FramePacer pacer_{60};
   bool clockInstalled_ = false;  // FrameClock reads pacer_'s schedule while this is open
   bool vsync_ = false;
+  bool toSurface_ = false;  // no renderer: frames go straight into the window surface
   bool fullscreen_ = false;
   bool borderless_ = false;  // fullscreen as a display-sized borderless window
   SDL_Rect windowed_{};      // the window's place before that

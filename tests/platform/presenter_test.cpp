@@ -70,11 +70,13 @@ TEST(FrameSurfaceDispatch, TheModePicksThePresenter) {
   }
 }
 
-// A window on the dummy video driver, and the frame as the renderer shows it.
-class SdlPresenterTest : public ::testing::Test {
+// A window on the dummy video driver, and the frame as it is shown: in the window surface
+// (no render-driver hint), or through SDL's software renderer (the hint names it).
+class SdlPresenterTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, GetParam());
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window_ = SDL_CreateWindow("Application", 0, 0, kFrameWidth, kFrameHeight, 0);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
@@ -82,11 +84,23 @@ class SdlPresenterTest : public ::testing::Test {
   void TearDown() override {
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
   }
 
-  // What the renderer now holds, as 0x00RRGGBB, `w` x `h` of the output.
+  // What the window now shows, as 0x00RRGGBB, `w` x `h` of the output.
   std::vector<uint32_t> Shown(int& w, int& h) {
     SDL_Renderer* r = SDL_GetRenderer(window_);
+    if (r == nullptr) {
+      EXPECT_EQ(GetParam()[0], '\0') << "a renderer was asked for";
+      SDL_Surface* surface = SDL_GetWindowSurface(window_);
+      w = surface->w;
+      h = surface->h;
+      std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+      SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                        SDL_PIXELFORMAT_RGB888, out.data(), w * 4);
+      for (uint32_t& p : out) p &= 0x00FFFFFF;
+      return out;
+    }
     SDL_GetRendererOutputSize(r, &w, &h);
     std::vector<uint32_t> out(static_cast<size_t>(w) * h);
     int logicalW = 0, logicalH = 0;
@@ -101,7 +115,7 @@ class SdlPresenterTest : public ::testing::Test {
   SDL_Window* window_ = nullptr;
 };
 
-TEST_F(SdlPresenterTest, WindowShowsTheWholeFrameAndKeepsItsMemory) {
+TEST_P(SdlPresenterTest, WindowShowsTheWholeFrameAndKeepsItsMemory) {
   auto presenter = MakeWindowPresenter();
   ASSERT_EQ(presenter->Open(window_), 1);
   ASSERT_NE(CurrentFrameSink(), nullptr);
@@ -134,7 +148,7 @@ TEST_F(SdlPresenterTest, WindowShowsTheWholeFrameAndKeepsItsMemory) {
   EXPECT_EQ(CurrentFrameSink(), nullptr);
 }
 
-TEST_F(SdlPresenterTest, FramesPresentedOnTheDemoThreadArriveWholeAndInOrder) {
+TEST_P(SdlPresenterTest, FramesPresentedOnTheDemoThreadArriveWholeAndInOrder) {
   // The demo thread presents uniformly coloured frames while the main thread shows what
   // the mailbox holds: every shown frame is one whole frame, never older than the last,
   // and the last one presented is shown in the end.
@@ -168,7 +182,7 @@ TEST_F(SdlPresenterTest, FramesPresentedOnTheDemoThreadArriveWholeAndInOrder) {
   EXPECT_EQ(last, kFrames);
 }
 
-TEST_F(SdlPresenterTest, FullscreenScalesWithoutBlendingAndRestoresOnRelease) {
+TEST_P(SdlPresenterTest, FullscreenScalesWithoutBlendingAndRestoresOnRelease) {
   auto presenter = MakeFullscreenPresenter();
   ASSERT_EQ(presenter->Open(window_), 1) << SDL_GetError();
   EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
@@ -200,7 +214,7 @@ TEST_F(SdlPresenterTest, FullscreenScalesWithoutBlendingAndRestoresOnRelease) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
-TEST_F(SdlPresenterTest, ResizedWindowShowsTheFrameAtTheLargestWholeScaleCentredOnBlack) {
+TEST_P(SdlPresenterTest, ResizedWindowShowsTheFrameAtTheLargestWholeScaleCentredOnBlack) {
   auto presenter = MakeWindowPresenter();
   ASSERT_EQ(presenter->Open(window_), 1);
   // A checkerboard of single pixels: any smoothing or uneven scaling shows as a wrong colour.
@@ -237,7 +251,7 @@ TEST_F(SdlPresenterTest, ResizedWindowShowsTheFrameAtTheLargestWholeScaleCentred
   }
 }
 
-TEST_F(SdlPresenterTest, ToggleSwitchesWindowToFullscreenAndBack) {
+TEST_P(SdlPresenterTest, ToggleSwitchesWindowToFullscreenAndBack) {
   auto presenter = MakeWindowPresenter();
   ASSERT_EQ(presenter->Open(window_), 1);
   CurrentFrameSink()->ToggleFullscreen();
@@ -260,7 +274,7 @@ TEST(Vsync, OnlyForDisplaysAtSixtyHertz) {
   for (const Case& c : cases) EXPECT_EQ(VsyncSuits(c.hz), c.suits) << c.hz << " Hz";
 }
 
-TEST_F(SdlPresenterTest, FullscreenOpenFailureStillRestoresTheCursor) {
+TEST_P(SdlPresenterTest, FullscreenOpenFailureStillRestoresTheCursor) {
   SDL_ShowCursor(SDL_DISABLE);
   {
     auto presenter = MakeFullscreenPresenter();
@@ -268,6 +282,11 @@ TEST_F(SdlPresenterTest, FullscreenOpenFailureStillRestoresTheCursor) {
   }
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SdlPresenterTest, ::testing::Values("", "software"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param[0] ? "Renderer" : "Surface");
+                         });
 
 TEST(FramePacer, KeepsTheSlotScheduleSkipsMissedSlotsAndNeverBursts) {
   using Clock = FramePacer::Clock;
