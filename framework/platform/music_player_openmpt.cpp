@@ -1,11 +1,13 @@
-// MusicPlayer: a ModuleRenderer (framework/module_renderer.h) played live through an SDL
-// audio device, or offline into the caller's buffer. The renderer marks the song's position
-// on its PlaybackTimeline after each read, and each block the device takes is recorded there
-// with the time it was taken. The queries read the timeline without locking.
+// MusicPlayer: a ModuleRenderer (framework/module_renderer.h) played live through a
+// PulseAudio stream of its own or an SDL audio device, or offline into the caller's buffer.
+// The renderer marks the song's position on its PlaybackTimeline after each read, and each
+// block the device takes is recorded there with the time it was taken and what the device
+// still held before it. The queries read the timeline without locking.
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -20,16 +22,28 @@ namespace {
 constexpr const char* kStreamName = "Tessarin music";  // the sound server's name for our stream
 
 // One device block: the largest power of two not over 1/20 s (2048 frames, 46 ms at
-// 44100 Hz; 1024 at 22050; 512 at 16000 and 11025). SDL's audio thread and the sound server
-// wake once a block: at 512 frames (11.6 ms) the audio thread took 3.6 % of a core, at 2048
-// 1.3 %, while the mixing itself is about 0.4 %. The
-// position follows the sound whatever the size: the driver's queue, which the position
-// allows for as one block, held 0.75 to 1 block measured on PulseAudio, so the picture stays
-// within 12 ms of the sound at this size.
+// 44100 Hz; 1024 at 22050; 512 at 16000 and 11025). The audio thread wakes once a block on
+// the PulseAudio stream (four times a block in SDL's PulseAudio driver): at 512 frames
+// (11.6 ms) SDL's audio thread took 3.6 % of a core, at 2048 1.3 %, the stream's thread at
+// 2048 0.9 %, while the mixing itself is about 0.3-0.4 %. The position follows the sound
+// whatever the size: the stream reports what the server still holds before each block; SDL's
+// driver queue, which the position allows for as one block, held 0.75 to 1 block measured on
+// PulseAudio, so there the picture stays within 12 ms of the sound at this size.
 int DeviceFrames(int rate) {
   int frames = 64;
   while (frames * 2 <= rate / 20) frames *= 2;
   return frames;
+}
+
+constexpr int kPulseConnectMs = 1000;  // the longest Init waits for the PulseAudio server
+
+// SDL's audio driver, asked for by SDL_AUDIODRIVER or unset, would be PulseAudio's: the
+// player then opens a PulseAudio stream of its own, whose requests come once a block, and
+// falls back to SDL when no server answers.
+bool PlaysThroughPulse() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver == nullptr || driver[0] == '\0' || SDL_strcasecmp(driver, "pulseaudio") == 0 ||
+         SDL_strcasecmp(driver, "pulse") == 0;
 }
 
 int64_t NowNs() {
@@ -106,14 +120,23 @@ struct MusicPlayer::Impl {
     return reading;
   }
 
+  // The PulseAudio stream's Fill: the same hand-out, with what the server still holds.
+  static void PulseFill(void* user, int16_t* out, int frames, int heldFrames) {
+    static_cast<Impl*>(user)->aheadFrames = heldFrames;
+    AudioCallback(user, reinterpret_cast<Uint8*>(out), frames * 4);
+  }
+
   void Lock() {
     if (device != 0) SDL_LockAudioDevice(device);
+    pulse.Lock();
   }
   void Unlock() {
+    pulse.Unlock();
     if (device != 0) SDL_UnlockAudioDevice(device);
   }
 
   void CloseDevice() {
+    pulse.Close();
     if (device != 0) {
       SDL_PauseAudioDevice(device, 1);  // no more song into the device
       // Closing waits for SDL's audio thread, which on PulseAudio may wait up to two seconds
@@ -135,6 +158,7 @@ struct MusicPlayer::Impl {
   int rate = 44100;
   bool audioInit = false;
   SDL_AudioDeviceID device = 0;
+  PulsePlayback pulse;  // in place of `device` when SDL would play through PulseAudio
   int aheadFrames = 0;  // frames the driver holds before a block it has just taken
   // Live: the song is rendered a held block of two device blocks at a time and handed out
   // from there: each read of libopenmpt after the thread slept finds its caches cold.
@@ -166,6 +190,16 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
   impl_->CloseDevice();
   impl_->mode = Impl::kLive;
   if (mixingRate > 0) impl_->rate = mixingRate;
+  const int blockFrames = DeviceFrames(impl_->rate);
+  if (PlaysThroughPulse()) {
+    // The held block starts empty and silence plays until Play.
+    impl_->held.assign(2 * 2 * static_cast<size_t>(blockFrames), 0);
+    impl_->heldNext = impl_->heldEnd = 0;
+    if (impl_->pulse.Open(kStreamName, impl_->rate, blockFrames, &Impl::PulseFill, impl_.get(),
+                          kPulseConnectMs)) {
+      return 1;
+    }
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   impl_->audioInit = true;
 
@@ -174,7 +208,7 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
   want.freq = impl_->rate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = static_cast<Uint16>(DeviceFrames(impl_->rate));
+  want.samples = static_cast<Uint16>(blockFrames);
   want.callback = &Impl::AudioCallback;
   want.userdata = impl_.get();
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, kStreamName);

@@ -1,15 +1,40 @@
-// EndOwnPulseStreams over libpulse's plain main loop, polled with a deadline.
+// EndOwnPulseStreams and PulsePlayback over libpulse's plain main loop: polled with a
+// deadline while connecting, run by the stream's thread while playing.
 #include "framework/platform/pulse_stream.h"
 
+#include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs `loop` until `finished` holds or `deadline` passes; false on timeout or when
+// `context` failed.
+template <typename Finished>
+bool RunUntil(pa_mainloop* loop, pa_context* context, Clock::time_point deadline,
+              Finished finished) {
+  while (!finished()) {
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    if (pa_mainloop_prepare(loop, static_cast<int>(left.count())) < 0 || pa_mainloop_poll(loop) < 0 ||
+        pa_mainloop_dispatch(loop) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
 
 struct Search {
   const char* name;
@@ -39,7 +64,6 @@ void OnKilled(pa_context*, int success, void* user) {
 }  // namespace
 
 int EndOwnPulseStreams(const char* streamName, int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   pa_mainloop* loop = pa_mainloop_new();
   if (loop == nullptr) return 0;
@@ -48,20 +72,7 @@ int EndOwnPulseStreams(const char* streamName, int timeoutMs) {
     pa_mainloop_free(loop);
     return 0;
   }
-  // Runs the loop until `finished` holds or the deadline passes; false on timeout or when
-  // the connection failed.
-  auto runUntil = [&](auto finished) {
-    while (!finished()) {
-      if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) return false;
-      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      if (pa_mainloop_prepare(loop, static_cast<int>(left.count())) < 0 || pa_mainloop_poll(loop) < 0 ||
-          pa_mainloop_dispatch(loop) < 0) {
-        return false;
-      }
-    }
-    return true;
-  };
+  auto runUntil = [&](auto finished) { return RunUntil(loop, context, deadline, finished); };
 
   int ended = 0;
   Search search;
@@ -84,4 +95,125 @@ int EndOwnPulseStreams(const char* streamName, int timeoutMs) {
   pa_context_unref(context);
   pa_mainloop_free(loop);
   return ended;
+}
+
+struct PulsePlayback::State {
+  ~State() {
+    quit = true;
+    if (thread.joinable()) {
+      pa_mainloop_wakeup(loop);
+      thread.join();
+    }
+    if (stream != nullptr) {
+      pa_stream_disconnect(stream);
+      pa_stream_unref(stream);
+    }
+    if (context != nullptr) {
+      pa_context_disconnect(context);
+      pa_context_unref(context);
+    }
+    if (loop != nullptr) pa_mainloop_free(loop);
+  }
+
+  // The server asks for `bytes`: written in the pieces of its own memory it hands out.
+  static void OnWrite(pa_stream* stream, size_t bytes, void* user) {
+    State* self = static_cast<State*>(user);
+    const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
+    const size_t target = attr != nullptr ? attr->tlength : bytes;
+    int held = target > bytes ? static_cast<int>((target - bytes) / kFrameBytes) : 0;
+    std::lock_guard<std::mutex> lock(self->mutex);
+    while (bytes >= kFrameBytes) {
+      void* data = nullptr;
+      size_t n = bytes;
+      if (pa_stream_begin_write(stream, &data, &n) < 0 || data == nullptr) return;
+      n -= n % kFrameBytes;
+      if (n == 0) {
+        pa_stream_cancel_write(stream);
+        return;
+      }
+      const int frames = static_cast<int>(n / kFrameBytes);
+      self->fill(self->user, static_cast<int16_t*>(data), frames, held);
+      if (pa_stream_write(stream, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+      held += frames;
+      bytes -= n;
+    }
+  }
+
+  void Run() {
+    while (!quit && pa_mainloop_iterate(loop, 1, nullptr) >= 0) {
+    }
+  }
+
+  static constexpr size_t kFrameBytes = 2 * sizeof(int16_t);
+
+  pa_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+  std::thread thread;
+  std::atomic<bool> quit{false};
+  std::mutex mutex;  // held while Fill runs
+  Fill fill = nullptr;
+  void* user = nullptr;
+};
+
+PulsePlayback::PulsePlayback() = default;
+PulsePlayback::~PulsePlayback() = default;
+
+int PulsePlayback::Open(const char* streamName, int rate, int blockFrames, Fill fill, void* user,
+                        int timeoutMs) {
+  Close();
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::unique_ptr<State> s(new State);
+  s->fill = fill;
+  s->user = user;
+  s->loop = pa_mainloop_new();
+  if (s->loop == nullptr) return 0;
+  s->context = pa_context_new(pa_mainloop_get_api(s->loop), "Tessarin");
+  if (s->context == nullptr) return 0;
+  auto runUntil = [&](auto finished) { return RunUntil(s->loop, s->context, deadline, finished); };
+  if (pa_context_connect(s->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+      !runUntil([&] { return pa_context_get_state(s->context) == PA_CONTEXT_READY; })) {
+    return 0;
+  }
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate), 2};
+  s->stream = pa_stream_new(s->context, streamName, &spec, nullptr);
+  if (s->stream == nullptr) return 0;
+  pa_stream_set_write_callback(s->stream, &State::OnWrite, s.get());
+  const uint32_t block = static_cast<uint32_t>(blockFrames) * State::kFrameBytes;
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<uint32_t>(-1);
+  attr.tlength = 2 * block;
+  attr.prebuf = static_cast<uint32_t>(-1);
+  attr.minreq = block;
+  attr.fragsize = static_cast<uint32_t>(-1);
+  if (pa_stream_connect_playback(s->stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                 nullptr) < 0 ||
+      !runUntil([&] {
+        const pa_stream_state_t state = pa_stream_get_state(s->stream);
+        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+      }) ||
+      pa_stream_get_state(s->stream) != PA_STREAM_READY) {
+    return 0;
+  }
+  State* raw = s.get();
+  try {
+    s->thread = std::thread([raw] { raw->Run(); });
+    pthread_setname_np(s->thread.native_handle(), "audio");
+  } catch (const std::system_error&) {
+    return 0;
+  }
+  state_ = std::move(s);
+  return 1;
+}
+
+void PulsePlayback::Close() { state_.reset(); }
+
+bool PulsePlayback::IsOpen() const { return state_ != nullptr; }
+
+void PulsePlayback::Lock() {
+  if (state_) state_->mutex.lock();
+}
+
+void PulsePlayback::Unlock() {
+  if (state_) state_->mutex.unlock();
 }

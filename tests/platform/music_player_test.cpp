@@ -1,14 +1,21 @@
 // MusicPlayer on a small module written here: the song's own order and row, time from Play,
-// zeros without a song; offline rendering and the live device on SDL's dummy audio driver.
+// zeros without a song; offline rendering, and live on SDL's dummy audio driver and on a
+// PulseAudio server of the test's own.
 #include "framework/music_player.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,8 +26,9 @@ namespace {
 // The short module, one file per test: ctest runs the tests of this file in parallel
 // processes.
 std::string WriteTestModule(int restart = 0) {
-  const std::string path = ::testing::TempDir() + "/player_test_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xm";
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name) c = c == '/' ? '_' : c;  // a parameterised test's name has a slash
+  const std::string path = ::testing::TempDir() + "/player_test_" + name + ".xm";
   EXPECT_EQ(SaveShortModule(path, restart), 1);
   return path;
 }
@@ -164,10 +172,82 @@ TEST(MusicPlayerOffline, NoSongGivesZeros) {
   }
 }
 
-TEST(MusicPlayerLive, PositionAdvancesOnTheAudioThread) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+// The live player with SDL_AUDIODRIVER set to the parameter. "pulseaudio": a server of the
+// test's own with a null sink, through which the player plays on a stream of its own;
+// skipped where no server can be started.
+class MusicPlayerLive : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (std::string(GetParam()) == "pulseaudio" && !StartServer()) {
+      GTEST_SKIP() << "no PulseAudio server could be started here";
+    }
+    setenv("SDL_AUDIODRIVER", GetParam(), 1);
+  }
+
+  void TearDown() override {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+    unsetenv("PULSE_SERVER");
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  bool StartServer() {
+    char dir[] = "/tmp/player_pulse_XXXXXX";
+    if (mkdtemp(dir) == nullptr) return false;
+    dir_ = dir;
+    const std::string socket = dir_ + "/native";
+    const std::string load = "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1";
+    server_ = fork();
+    if (server_ == 0) {
+      setenv("HOME", dir, 1);
+      setenv("XDG_RUNTIME_DIR", dir, 1);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+             "--use-pid-file=no", "--load=module-null-sink sink_name=test", load.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (server_ < 0) return false;
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    for (int i = 0; i < 200; ++i) {
+      if (access(socket.c_str(), F_OK) == 0) return true;
+      if (waitpid(server_, nullptr, WNOHANG) == server_) {
+        server_ = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+
+  pid_t server_ = -1;
+  std::string dir_;
+};
+
+// 1 when a thread of this process is named `name`.
+bool HasThread(const std::string& name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::FILE* f = std::fopen((task.path() / "comm").c_str(), "r");
+    if (f == nullptr) continue;
+    char comm[32] = {};
+    const bool same = std::fgets(comm, sizeof comm, f) != nullptr && name + "\n" == comm;
+    std::fclose(f);
+    if (same) return true;
+  }
+  return false;
+}
+
+TEST_P(MusicPlayerLive, PositionAdvancesOnTheAudioThread) {
   MusicPlayer player;
   ASSERT_EQ(player.Init(32, 22050), 1) << SDL_GetError();
+  // On PulseAudio the player's own stream, not SDL's driver, plays.
+  if (std::string(GetParam()) == "pulseaudio") {
+    EXPECT_TRUE(HasThread("audio"));
+  }
   ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
   EXPECT_EQ(player.TimeMs(), 0);
   player.Play();
@@ -191,8 +271,7 @@ TEST(MusicPlayerLive, PositionAdvancesOnTheAudioThread) {
 
 // Live to the song's end: the position heard only moves forward, and stays at the last row
 // and the song's length (1.44 s) once the song is over, restart position 1 or not.
-TEST(MusicPlayerLive, TheLastRowHoldsAfterTheEnd) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+TEST_P(MusicPlayerLive, TheLastRowHoldsAfterTheEnd) {
   MusicPlayer player;
   ASSERT_EQ(player.Init(32, 22050), 1) << SDL_GetError();
   ASSERT_EQ(player.Load(WriteTestModule(1).c_str()), 1);
@@ -218,5 +297,10 @@ TEST(MusicPlayerLive, TheLastRowHoldsAfterTheEnd) {
   player.Stop();
   EXPECT_EQ(player.TimeMs(), 1440);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, MusicPlayerLive, ::testing::Values("dummy", "pulseaudio"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
