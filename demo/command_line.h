@@ -1,8 +1,10 @@
 // The program's command line: screen mode, mixing rate, window scale and a frame log.
 //
 //   --window | --fullscreen   the screen mode; either one skips the configuration dialog
-//   --rate R                  mixing rate, one of the dialog's rates (16000, 22050, 44100)
-//   --scale N                 the window opens at N x (320 x 240), N from 1 to 16
+//   --rate R                  mixing rate, one of the dialog's rates (16000, 22050, 44100);
+//                             the dialog, when it shows, opens on it
+//   --scale N                 the window opens at N x (320 x 240), N from 1 to 16 (the
+//                             platform lowers N to what fits the screen)
 //   --frame-log FILE          one line per presented frame: ms since start, tick, order:row
 //   --help | -h               the usage
 // A value may follow its option as the next argument or after '='. Pure: ParseCommandLine

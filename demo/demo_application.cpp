@@ -14,12 +14,15 @@ DemoApplication::~DemoApplication() = default;
 int DemoApplication::Configure() {
   if (presetScreenMode >= 0) {
     configDialog.screenMode = presetScreenMode;
-    // The rate the dialog would have offered first.
-    configDialog.mixingRate = ConfigDialog::kRates[ConfigDialogControls{}.rateEntry];
-  } else if (!configDialog.Show(nullptr)) {
-    return 0;
+    // Without a preset, the rate the dialog would have offered first.
+    configDialog.mixingRate = presetMixingRate
+                                  ? presetMixingRate
+                                  : ConfigDialog::kRates[ConfigDialogControls{}.rateEntry];
+  } else {
+    // The dialog opens on the preset rate; what it ends with is played.
+    configDialog.initialRate = presetMixingRate;
+    if (!configDialog.Show(nullptr)) return 0;
   }
-  if (presetMixingRate) configDialog.mixingRate = presetMixingRate;
   surface.fullscreen = configDialog.screenMode;
   return 1;
 }

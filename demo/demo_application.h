@@ -32,7 +32,7 @@ class DemoApplication final : public Application, public Sequencer {
   ~DemoApplication();
 
   // The dialog; OK stores the screen mode in the surface. A preset screen mode skips it;
-  // a preset rate overrides the dialog's.
+  // a preset rate is the one the dialog opens on, or without the dialog the one played.
   int Configure() override;
   int OpenDisplay() override;  // opens the surface on the window, then the trig tables
   void Run() override;         // the frame loop, on the demo thread
@@ -51,7 +51,7 @@ class DemoApplication final : public Application, public Sequencer {
   std::string songPath = "music/music.xm";  // the song Start plays without a musicSource
 
   // From the command line: presetScreenMode -1 (ask the dialog), 0 window, 1 fullscreen;
-  // presetMixingRate 0 (the dialog's). frameLog, when set, gets one line per presented
+  // presetMixingRate 0 (the dialog's first). frameLog, when set, gets one line per presented
   // frame: milliseconds since Start, ticks, order:row. The caller opens and closes it.
   int presetScreenMode = -1;
   int presetMixingRate = 0;

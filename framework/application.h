@@ -55,6 +55,8 @@ class Application {
   std::thread demoThread;
   const char* className = "mainWnd";
   const char* title = "Application";
+  // The window's client size. Initialize lowers one that does not fit the display's usable
+  // area to the largest whole multiple of the frame that does (at least one frame).
   int clientWidth = 320;
   int clientHeight = 240;
 

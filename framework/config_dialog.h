@@ -34,6 +34,8 @@ class ConfigDialog {
 
   int screenMode = 0;  // 1: fullscreen; 0: window
   int mixingRate = 0;  // 16000, 22050 or 44100 after OK
+  // The rate the "MixingRate" list opens on (one of kRates); 0: its first choice, 22050.
+  int initialRate = 0;
   // The helper program Show starts; null: the one installed with the program.
   const char* helperProgram = nullptr;
 };

@@ -5,9 +5,13 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
+#include "framework/frame_format.h"
 #include "framework/platform/event_map.h"
 #include "framework/platform/main_thread.h"
 #include "framework/platform/window_icon.h"
@@ -37,6 +41,25 @@ bool IsFullscreenToggle(const SDL_Event& event) {
          (event.key.keysym.mod & KMOD_ALT) != 0;
 }
 
+// Lowers the client size `width` x `height` to the largest whole multiple of the frame that
+// fits the usable area of the display the window opens on (at least one frame), when it does
+// not fit as it is; says so on standard error.
+void FitToDisplay(int& width, int& height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || (width <= usable.w && height <= usable.h)) {
+    return;
+  }
+  const int scale = std::max(1, std::min({usable.w / kFrameWidth, usable.h / kFrameHeight,
+                                          width / kFrameWidth, height / kFrameHeight}));
+  std::fprintf(stderr,
+               "%s: a %d x %d window does not fit the screen's usable %d x %d; it opens at "
+               "%d x %d (scale %d)\n",
+               program_invocation_short_name, width, height, usable.w, usable.h,
+               scale * kFrameWidth, scale * kFrameHeight, scale);
+  width = scale * kFrameWidth;
+  height = scale * kFrameHeight;
+}
+
 }  // namespace
 
 Application::~Application() {
@@ -64,6 +87,7 @@ int Application::Initialize() {
   }
   // Resizable: the presenter scales the frame by the largest whole factor that fits. The
   // frame never shrinks, so neither does the window.
+  FitToDisplay(clientWidth, clientHeight);
   SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    clientWidth, clientHeight,
                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);

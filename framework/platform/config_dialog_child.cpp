@@ -31,17 +31,18 @@ std::string FindHelper() {
   return std::string();
 }
 
-// Runs `program` with `title`; returns what it wrote on standard output (at most a few
+// Runs `program` with `title` and, when not empty, `rate`; returns what it wrote on standard output (at most a few
 // bytes are expected) and sets `exitStatus` (-1 when it did not exit normally). Returns
 // false when it could not be started.
-bool RunHelper(const std::string& program, const char* title, std::string& output,
-               int& exitStatus) {
+bool RunHelper(const std::string& program, const char* title, const std::string& rate,
+               std::string& output, int& exitStatus) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(title), nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(title),
+                  rate.empty() ? nullptr : const_cast<char*>(rate.c_str()), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -76,7 +77,8 @@ int ConfigDialog::Show(void* /*owner*/) {
   }
   std::string output;
   int exitStatus = -1;
-  if (!RunHelper(program, GetTitle(), output, exitStatus)) {
+  const std::string rate = initialRate ? std::to_string(initialRate) : std::string();
+  if (!RunHelper(program, GetTitle(), rate, output, exitStatus)) {
     std::fprintf(stderr, "%s: cannot start %s.\n", GetTitle(), program.c_str());
     return 0;
   }

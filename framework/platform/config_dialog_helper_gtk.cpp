@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "framework/config_dialog.h"
 #include "framework/platform/config_dialog_helper.h"
@@ -40,9 +41,19 @@ void Drain() {
   while (gtk_events_pending()) gtk_main_iteration();
 }
 
-// Runs the dialog; returns ConfigDialog::kOk or kCancel with the controls as they were at
-// the end, or 0 when no dialog can be shown (a line goes to standard error then).
-int RunDialog(const char* title, ConfigDialogControls& controls) {
+// The entry of the "MixingRate" list whose text is `rate` exactly; -1 for any other text.
+int RateEntry(const char* rate) {
+  for (int i = 0; i < ConfigDialog::kRateCount; ++i) {
+    if (std::strcmp(rate, ConfigDialog::kRateTexts[i]) == 0) return i;
+  }
+  return -1;
+}
+
+// Runs the dialog, opening with the controls `initial`; returns ConfigDialog::kOk or kCancel
+// with the controls as they were at the end, or 0 when no dialog can be shown (a line goes
+// to standard error then).
+int RunDialog(const char* title, const ConfigDialogControls& initial,
+              ConfigDialogControls& controls) {
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "%s: no display to show the dialog on.\n", title);
     return 0;
@@ -62,7 +73,6 @@ int RunDialog(const char* title, ConfigDialogControls& controls) {
   GtkWidget* ok = GTK_WIDGET(gtk_builder_get_object(builder, "ok"));
   GtkWidget* cancel = GTK_WIDGET(gtk_builder_get_object(builder, "cancel"));
 
-  const ConfigDialogControls initial;
   gtk_toggle_button_set_active(windowed, initial.windowMarked);
   gtk_window_set_title(GTK_WINDOW(dialog), title);
   for (int i = 0; i < ConfigDialog::kRateCount; ++i) {
@@ -93,8 +103,10 @@ int RunDialog(const char* title, ConfigDialogControls& controls) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <title>\n", kDialogHelperName);
+  ConfigDialogControls initial;
+  if (argc == 3) initial.rateEntry = RateEntry(argv[2]);
+  if ((argc != 2 && argc != 3) || initial.rateEntry < 0) {
+    std::fprintf(stderr, "usage: %s <title> [16000|22050|44100]\n", kDialogHelperName);
     return 2;
   }
   // The dialog belongs to the program that started it: it ends when that program does
@@ -104,7 +116,7 @@ int main(int argc, char** argv) {
   if (getppid() != parent) return 1;
   g_set_prgname("tessarin");  // the dialog's window class, as the program's own
   ConfigDialogControls controls;
-  const int response = RunDialog(argv[1], controls);
+  const int response = RunDialog(argv[1], initial, controls);
   if (response == 0) return 1;
   std::printf("%d %d %d %d\n", response, controls.fullscreenMarked, controls.windowMarked,
               controls.rateEntry);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end run of the program under Xvfb: the dialog, the window, Escape, fullscreen,
-# a destroyed window, exit codes, no toolkit in the demo's process; the command line, the
-# scaled and resized window, fullscreen on a bare X server and Alt+Enter; how fast an early
-# Escape exits.
+# End-to-end run of the program under Xvfb: the dialog (and the rate it opens on), the
+# window, Escape, fullscreen, a destroyed window, exit codes, no toolkit in the demo's
+# process; the command line, the scaled, resized and screen-limited window, fullscreen on a
+# bare X server and Alt+Enter; how fast an early Escape exits.
 #   window_session.sh <program> [--inner]
 # Exits 77 (skipped) when xvfb-run or xdotool is missing. Every wait has a deadline, and the
 # whole run is bounded, so it cannot hang.
@@ -117,6 +117,22 @@ fi
 wait_exit "$pid" 15
 [[ "$status" == 0 ]] || { fail "exit status after Escape is $status, not 0"; cat "$log/run1.out"; }
 
+# 1b. The dialog's helper opens its list on the rate it is given (Enter answers with that
+#     entry; the program's own --rate reaches the helper in step 4).
+for rate in 16000 44100; do
+  "$(dirname "$program")/tessarin_dialog" "Tessarin - Configration" "$rate" >"$log/helper.out" 2>"$log/helper.err" &
+  pid=$!
+  if dialog=$(find_window --name '^Tessarin - Configration$' 20); then
+    press "$dialog" Return
+  else
+    fail "the dialog's helper with $rate: no dialog"
+  fi
+  wait_exit "$pid" 15
+  want="1 0 1 $([[ $rate == 16000 ]] && echo 0 || echo 2)"
+  [[ "$status" == 0 && "$(cat "$log/helper.out")" == "$want" ]] ||
+    fail "the dialog's helper with $rate: exit status $status, answer '$(cat "$log/helper.out")', not '$want'; $(cat "$log/helper.err")"
+done
+
 # 2. Escape in the dialog: no main window, exit status 255.
 "$program" >"$log/run2.out" 2>&1 &
 pid=$!
@@ -167,11 +183,19 @@ fi
 wait_exit "$pid" 15
 [[ "$status" == 0 ]] || { fail "fullscreen run: exit status $status, not 0"; cat "$log/run3.out"; }
 
-# 4. OK, then the main window is destroyed from outside (no close request): the program
-#    ends as after a close, exit status 0.
-"$program" >"$log/run4.out" 2>&1 &
+# 4. --rate without a mode: the dialog shows, its helper asked to open on that rate. OK, then
+#    the main window is destroyed from outside (no close request): the program ends as after
+#    a close, exit status 0.
+"$program" --rate 16000 >"$log/run4.out" 2>&1 &
 pid=$!
 if dialog=$(find_window --name '^Tessarin - Configration$' 20); then
+  helper_args=""
+  for proc in /proc/[0-9]*; do
+    if [[ "$(cut -d' ' -f4 "$proc/stat" 2>/dev/null)" == "$pid" ]]; then
+      helper_args=$(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null)
+    fi
+  done
+  [[ "$helper_args" == *" 16000 " ]] || fail "--rate 16000: the dialog's helper runs as '$helper_args'"
   press "$dialog" Return
   if main=$(find_window --classname '^mainWnd$' 20); then
     sleep 1
@@ -252,6 +276,21 @@ if ! awk 'NF != 3 || $3 !~ /^[0-9][0-9]:[0-9][0-9]$/ { bad = 1 }
   fail "the frame log is not one line per frame with rising ticks: $(head -n3 "$log/frames.txt")"
 fi
 
+# 5b. --scale 4 (1280 x 960) does not fit the 1024 x 768 screen: the window opens at scale 3,
+#     and one line on standard error says so.
+"$program" --window --scale 4 >"$log/run5b.out" 2>&1 &
+pid=$!
+if main=$(find_main 20); then
+  got=$(await_geometry "$main" 960x720 10) || fail "--scale 4: the window is $got, not 960x720"
+  press "$main" Escape
+else
+  fail "--window --scale 4: no main window"
+fi
+wait_exit "$pid" 15
+[[ "$status" == 0 ]] || fail "--window --scale 4: exit status $status, not 0"
+[[ "$(grep -c 'opens at 960 x 720 (scale 3)' "$log/run5b.out")" == 1 ]] ||
+  fail "--scale 4: no one line on standard error about the smaller window: $(cat "$log/run5b.out")"
+
 # 6. A resize: the window takes the new size and shows the frame at the largest whole
 #    scale, centred (700 x 500: 640 x 480 at 30,10 inside it); Escape exits 0.
 "$program" --window >"$log/run6.out" 2>&1 &
@@ -303,7 +342,8 @@ fi
 wait_exit "$pid" 15
 [[ "$status" == 0 ]] || { fail "--fullscreen: exit status $status, not 0"; cat "$log/run8.out"; }
 
-# 9. Alt+Enter switches a window to fullscreen and back to its size.
+# 9. Alt+Enter switches a window to fullscreen and back to its size and place, also after it
+#    was moved and resized.
 "$program" --window --scale 2 >"$log/run9.out" 2>&1 &
 pid=$!
 if main=$(find_main 20); then
@@ -312,6 +352,14 @@ if main=$(find_main 20); then
   got=$(await_geometry "$main" 1024x768+0+0 10) || fail "Alt+Enter: the window is $got, not fullscreen"
   press "$main" alt+Return
   got=$(await_geometry "$main" 640x480 10) || fail "Alt+Enter again: the window is $got, not 640x480"
+  xdotool windowmove "$main" 100 50
+  xdotool windowsize "$main" 700 500
+  await_geometry "$main" 700x500+100+50 10 >/dev/null
+  press "$main" alt+Return
+  got=$(await_geometry "$main" 1024x768+0+0 10) || fail "Alt+Enter after a move: the window is $got, not fullscreen"
+  press "$main" alt+Return
+  got=$(await_geometry "$main" 700x500+100+50 10) ||
+    fail "Alt+Enter back after a move: the window is $got, not 700x500+100+50"
   press "$main" Escape
 else
   fail "Alt+Enter: no main window"

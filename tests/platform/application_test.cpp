@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <set>
 #include <vector>
@@ -110,6 +112,46 @@ TEST_F(ApplicationTest, WindowTitleSizeAndClass) {
   EXPECT_EQ(minWidth, 320);
   EXPECT_EQ(minHeight, 240);
   EXPECT_STREQ(std::getenv("SDL_VIDEO_X11_WMCLASS"), "mainWnd");
+}
+
+// The dummy display is 1024 x 768: a window too large for it opens at the largest whole
+// scale of the frame that fits, with one line on standard error; one that fits is left alone.
+TEST_F(ApplicationTest, WindowTooLargeForTheDisplayOpensAtTheScaleThatFits) {
+  const struct {
+    int width, height;  // asked for
+    int openWidth, openHeight;
+    bool said;
+  } cases[] = {
+      {960, 720, 960, 720, false},     // scale 3
+      {1024, 768, 1024, 768, false},   // the whole display, not a multiple
+      {320 * 16, 240 * 16, 960, 720, true},
+      {1280, 960, 960, 720, true},     // scale 4: too wide and too high
+      {1280, 720, 960, 720, true},     // too wide only
+      {640, 800, 640, 480, true},      // too high; never wider than asked
+      {100, 1000, 320, 240, true},     // at least one frame
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    ProbeApp app;
+    app.clientWidth = c.width;
+    app.clientHeight = c.height;
+    testing::internal::CaptureStderr();
+    const int initialized = app.Initialize();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(initialized, 1);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(app.window), &width, &height);
+    EXPECT_EQ(width, c.openWidth);
+    EXPECT_EQ(height, c.openHeight);
+    if (c.said) {
+      const std::string opens =
+          "opens at " + std::to_string(c.openWidth) + " x " + std::to_string(c.openHeight);
+      EXPECT_NE(said.find(opens), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
 }
 
 TEST_F(ApplicationTest, PlainRunEndsTheProgramWithOnCloseTwice) {
