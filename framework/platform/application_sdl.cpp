@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,18 @@ namespace {
 
 constexpr int kCloseWaitMs = 1000;  // the longest the main thread waits for the frame loop
 constexpr int kConfigureToWindowMs = 50;
+
+// The descriptor of the X connection SDL reads `window`'s events from, -1 on other video
+// drivers.
+int X11ConnectionOf(void* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info)) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+  return -1;
+}
 
 // The X11 window behind `window`, 0 on other video drivers.
 unsigned long X11WindowOf(void* window) {
@@ -151,11 +164,30 @@ int Application::Execute() {
 
   if (haveEvents) {
     const uint32_t frameType = FrameReadyEvent();
+    // On X11 the loop waits on the X connection and its own wake-up together: SDL has read
+    // every event queued on the connection once SDL_PollEvent finds none.
+    const int xConnection = X11ConnectionOf(window);
+    const int wakeup = xConnection >= 0 ? OpenLoopWakeup() : -1;
     uint32_t heldButtons = 0;
     bool quit = false;
+    bool drained = false;  // SDL_PollEvent found nothing since the last wait
     while (!quit) {
       SDL_Event event;
-      if (!SDL_WaitEventTimeout(&event, 100)) {
+      bool got = false;
+      if (wakeup >= 0) {
+        int ready = 1;
+        if (drained) {
+          pollfd fds[2] = {{xConnection, POLLIN, 0}, {wakeup, POLLIN, 0}};
+          ready = poll(fds, 2, 100);
+          if (fds[1].revents & POLLIN) ClearLoopWakeup();
+        }
+        got = SDL_PollEvent(&event) != 0;
+        drained = !got;
+        if (!got && ready != 0) continue;  // X traffic, a wake-up or a signal, and no event
+      } else {
+        got = SDL_WaitEventTimeout(&event, 100) != 0;
+      }
+      if (!got) {
         // A close request that could not be queued must not keep the loop alive.
         if (!WaitForDemoThread(0)) continue;
         SDL_zero(event);
@@ -188,6 +220,7 @@ int Application::Execute() {
           DispatchHook(*this, call);
         }
       } while (!quit && SDL_PollEvent(&event));
+      drained = true;
     }
   } else {
     // No event system (no window was made): the protocol without events.
@@ -198,5 +231,6 @@ int Application::Execute() {
   // The frame loop has seen `running` cleared; it ends after its frame. Waiting here keeps
   // the display and the music alive for as long as the demo thread uses them.
   demoThread.join();
+  CloseLoopWakeup();
   return 0;
 }

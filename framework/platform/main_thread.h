@@ -25,5 +25,14 @@ uint32_t CloseRequestEvent();
 uint32_t FrameReadyEvent();
 
 // Posts an event of `type` to the main thread's queue (any thread; fails quietly when the
-// event system is not running).
+// event system is not running), and wakes the loop through its wake-up descriptor when one
+// is open.
 void PostUserEvent(uint32_t type);
+
+// The loop's own wake-up: a descriptor that turns readable when an event is posted, so the
+// loop can wait in poll() on it and on the X connection together (SDL's wait would have each
+// posted event sent through the X server). Open returns it, or -1; Clear makes it unreadable
+// again; Close ends it once no thread posts any more. Main thread.
+int OpenLoopWakeup();
+void ClearLoopWakeup();
+void CloseLoopWakeup();
