@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "tools/assetgen/biquad.h"
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -34,49 +36,6 @@ SynthSample Finish(const std::vector<double>& signal, double toneHz, int loopSta
   s.loopLength = loopLength;
   return s;
 }
-
-// RBJ biquad; coefficients may be recomputed per sample for sweeps.
-class Biquad {
- public:
-  void BandPass(double hz, double q) {
-    const double w = kTwoPi * hz / kRate, alpha = std::sin(w) / (2.0 * q), a0 = 1.0 + alpha;
-    b0_ = alpha / a0;
-    b1_ = 0.0;
-    b2_ = -alpha / a0;
-    a1_ = -2.0 * std::cos(w) / a0;
-    a2_ = (1.0 - alpha) / a0;
-  }
-  void HighPass(double hz, double q) {
-    const double w = kTwoPi * hz / kRate, alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
-    const double a0 = 1.0 + alpha;
-    b0_ = (1.0 + c) / 2.0 / a0;
-    b1_ = -(1.0 + c) / a0;
-    b2_ = b0_;
-    a1_ = -2.0 * c / a0;
-    a2_ = (1.0 - alpha) / a0;
-  }
-  void LowPass(double hz, double q) {
-    const double w = kTwoPi * hz / kRate, alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
-    const double a0 = 1.0 + alpha;
-    b0_ = (1.0 - c) / 2.0 / a0;
-    b1_ = (1.0 - c) / a0;
-    b2_ = b0_;
-    a1_ = -2.0 * c / a0;
-    a2_ = (1.0 - alpha) / a0;
-  }
-  double Run(double x) {
-    const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-    x2_ = x1_;
-    x1_ = x;
-    y2_ = y1_;
-    y1_ = y;
-    return y;
-  }
-
- private:
-  double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
-  double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
-};
 
 // Six detuned square waves: the metallic core of hats and cymbals.
 double Metal(double t, double scale) {
