@@ -235,6 +235,21 @@ TEST_F(SongTest, NoTwoPositionsAlike) {
   }
 }
 
+// A sample offset of 00 does not start at the attack: the tracker repeats the channel's
+// previous offset, so a drum meant at full strength would play as a ghost note.
+TEST_F(SongTest, SampleOffsetsAreNeverZero) {
+  const XmModule module = ComposeSong();
+  for (size_t p = 0; p < module.patterns.size(); ++p) {
+    const XmPattern& pattern = module.patterns[p];
+    for (int row = 0; row < pattern.rows; ++row) {
+      for (int ch = 0; ch < pattern.channelCount; ++ch) {
+        const XmCell& c = pattern.At(row, ch);
+        EXPECT_FALSE(c.effect == 0x9 && c.param == 0) << "pattern " << p << " row " << row << " channel " << ch;
+      }
+    }
+  }
+}
+
 TEST_F(SongTest, SameBytesEveryTime) {
   EXPECT_EQ(WriteXm(ComposeSong()), song->bytes);
 }

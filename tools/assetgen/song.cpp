@@ -18,6 +18,11 @@
 //   26-28  outro over F G Em Am, thinning out, a hit at 28 row 0 where the zoom starts,
 //          resolving on A minor and fading from 28 row 36
 //   29     tail: the last chord rings out, so the song outlasts the demo's end at 28 row 62
+//
+// Over the groove and the themes, besides drums, bass, pads, lead and arpeggios: a sixteenth-
+// note pluck sequence accented by the volume column, plucks answering the lead's long notes,
+// the lead's echoes at three and six rows, ghost snares and a one-beat fill into most
+// positions. The breakdown, the outro and the tail stay sparse.
 #include "tools/assetgen/song.h"
 
 #include <algorithm>
@@ -50,6 +55,10 @@ enum : int {
   kChLead2,    // the lead's octave double in the climax; the pluck hook elsewhere
   kChShaker,   // sixteenth hats on the other side
   kChArpEcho,  // the plucks again, quieter and later, on the other side
+  kChSeq,      // a sixteenth-note pluck sequence over the chords
+  kChCounter,  // plucks answering the lead while it holds a note
+  kChGhost,    // ghost snares and fills, so they never cut the backbeat's tail
+  kChDelay,    // the lead's second, fainter echo on the far side
   kChTempo,    // tempo changes only
   kChannels,
 };
@@ -183,15 +192,16 @@ const Melody kTheme8{{0, Nt(C, 6), 6},   {6, Nt(B, 5), 2},   {8, Nt(A, 5), 8},  
 const Melody kCoda{{0, Nt(C, 5), 8}, {8, Nt(A, 4), 8}, {16, Nt(B, 4), 8}, {24, Nt(D, 5), 8}, {32, Nt(A, 4), 0}};
 
 // Stereo place per channel (0 = the sample's own), and the wider one of the climax.
-constexpr int kChannelPan[kChannels] = {0, 0, 0xA0, 0, 0x48, 0x80, 0xB8, 0x74, 0xB0, 0x58,
-                                        0, 0, 0x60, 0, 0x8C, 0x50, 0xA8, 0};
-constexpr int kWidePan[kChannels] = {0, 0, 0xC8, 0, 0x24, 0x80, 0xDC, 0x50, 0xD0, 0x30,
-                                     0, 0, 0x40, 0, 0xB0, 0x38, 0xD0, 0};
+constexpr int kChannelPan[kChannels] = {0, 0, 0xA0, 0, 0x48, 0x80, 0xB8, 0x74, 0xB0, 0x58, 0,
+                                        0, 0x60, 0, 0x8C, 0x50, 0xA8, 0xA4, 0x64, 0x70, 0x40, 0};
+constexpr int kWidePan[kChannels] = {0, 0, 0xC8, 0, 0x24, 0x80, 0xDC, 0x50, 0xD0, 0x30, 0,
+                                     0, 0x40, 0, 0xB0, 0x38, 0xD0, 0xC0, 0x48, 0x68, 0x28, 0};
 
 // The instrument each channel plays (hat channels may also play the open hat, of equal gain).
 constexpr int kChannelInstrument[kChannels] = {kInKick, kInSnare, kInClosedHat, kInBass,  kInPad,   kInPad,
                                                kInPad,  kInLead,  kInLead,      kInPluck, kInCrash, kInImpact,
-                                               kInTom,  kInRiser, kInLead,      kInClosedHat, kInPluck, 0};
+                                               kInTom,  kInRiser, kInLead,      kInClosedHat, kInPluck, kInPluck,
+                                               kInPluck, kInSnare, kInLead, 0};
 
 // Mix balance per instrument, in 1/64, applied to every volume a part asks for.
 constexpr int kInstrumentGain[] = {0, 52, 64, 64, 64, 64, 64, 50, 64, 64, 64, 64, 64};
@@ -264,6 +274,9 @@ class PatternWriter {
 
 void Tempo(PatternWriter& w, int row, int bpm) { w.Effect(row, kChTempo, kFxTempo, bpm, true); }
 
+// A ghost snare: late into the sample, so short and soft.
+void Ghost(PatternWriter& w, int row, int volume) { w.HitFrom(row, kChGhost, kC4, kInSnare, volume, 5); }
+
 enum class Beat { kNone, kPulse, kFull, kHalf, kDrive, kClimax, kOutro };
 
 // A drum beat over rows [from, to). `bar0` varies the fills from position to position.
@@ -285,6 +298,7 @@ void Drums(PatternWriter& w, Beat beat, int from = 0, int to = kRows, int bar0 =
         if (step == 4 || step == 12) w.Hit(row, kChSnare, kC4, kInSnare, 50);
         if (step == 15 && bar % 2 == 1) w.HitFrom(row, kChSnare, kC4, kInSnare, 26, 4);
         if (step == 10 && bar % 4 == 2) w.HitFrom(row, kChSnare, kC4, kInSnare, 18, 6);
+        if (step == 7 || (step == 14 && bar % 2 == 0) || (step == 2 && bar % 4 == 1)) Ghost(w, row, 14);
         if (step == 14 && bar % 4 == 3) {
           w.Hit(row, kChHat, kC4, kInOpenHat, 30);
         } else if (step % 4 == 2) {
@@ -305,6 +319,7 @@ void Drums(PatternWriter& w, Beat beat, int from = 0, int to = kRows, int bar0 =
         if (step == 4 || step == 12) w.Hit(row, kChSnare, kC4, kInSnare, 54);
         if (step == 7 && bar % 2 == 0) w.HitFrom(row, kChSnare, kC4, kInSnare, 22, 4);
         if (step == 15 && bar % 2 == 1) w.HitFrom(row, kChSnare, kC4, kInSnare, 20, 6);
+        if (step == 3 || step == 11 || (step == 14 && bar % 2 == 0)) Ghost(w, row, step == 14 ? 18 : 14);
         if (step % 4 == 2) {
           w.Hit(row, kChHat, kC4, kInOpenHat, 24);
         } else {
@@ -320,6 +335,7 @@ void Drums(PatternWriter& w, Beat beat, int from = 0, int to = kRows, int bar0 =
         if (step == 7 || step == 9 || (step == 15 && bar % 2 == 0)) {
           w.HitFrom(row, kChSnare, kC4, kInSnare, 20 + 2 * step, 3 + step % 3);
         }
+        if (step == 3 || (step == 11 && bar % 2 == 1) || (step == 14 && bar % 2 == 0)) Ghost(w, row, 16);
         if (step % 4 == 2) {
           w.Hit(row, kChHat, kC4, kInOpenHat, 38);
         } else if (step % 4 == 0) {
@@ -369,10 +385,12 @@ void Accent(PatternWriter& w, int row, int volume, bool kick = true) {
   if (kick) w.Hit(row, kChKick, kC4, kInKick, 64);
 }
 
-// A hit for a camera jolt: kick, snare and a tom at once.
+// A hit for a camera jolt: kick, snare and a tom at once, the snare doubled a little later in
+// its sample so the two do not cancel.
 void Jolt(PatternWriter& w, int row, int tom, int volume) {
   w.Hit(row, kChKick, kC4, kInKick, 64);
   w.Hit(row, kChSnare, kC4, kInSnare, volume);
+  w.HitFrom(row, kChGhost, kC4, kInSnare, volume * 3 / 4, 1);
   w.Hit(row, kChTom, tom, kInTom, volume + 4);
 }
 
@@ -512,10 +530,13 @@ void Voice(PatternWriter& w, int channel, const Melody& melody, int volume, int 
   }
 }
 
-// The lead line with a quieter echo three rows later on its own channel.
+// The lead line with two echoes on their own channels: three rows later at two fifths of its
+// volume, six rows later at a fifth on the other side. Before a cut at `to` the second echo
+// drops the notes it could not finish.
 void Lead(PatternWriter& w, const Melody& melody, int volume, int transpose = 0, int from = 0, int to = kRows) {
   Voice(w, kChLead, melody, volume, transpose, 0, from, to);
   Voice(w, kChEcho, melody, volume * 2 / 5, transpose, 3, from, to);
+  Voice(w, kChDelay, melody, volume / 5, transpose, 6, from, to == kRows ? kRows : to - 6);
 }
 
 // The climax's lead: the line, its echo, and its double an octave down on the other side.
@@ -540,9 +561,76 @@ void Hook(PatternWriter& w, const Harmony& h, int volume, int from = 0, int to =
   }
 }
 
+enum class SeqStyle { kRoll, kClimb, kSkip };
+
+// A sixteenth-note pluck sequence over the chord tones two octaves up, above the arpeggios
+// (tone 3 is the lowest one an octave higher still), one of three figures a bar. The volume
+// column accents the beats, then the eighths, and leaves the other sixteenths soft.
+void Sequence(PatternWriter& w, const Harmony& h, int volume, SeqStyle style, int from = 0, int to = kRows) {
+  static const int kFigure[3][16] = {
+      {0, 2, 3, 2, 0, 2, 3, 2, 0, 2, 3, 2, 1, 2, 3, 2},
+      {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0, 1, 2, 1},
+      {0, -1, 3, 2, -1, 1, 2, -1, 3, -1, 2, 1, -1, 2, 3, -1},  // rests, so it syncopates
+  };
+  for (int row = from; row < to; ++row) {
+    const int step = row % 16, tone = kFigure[static_cast<int>(style)][step];
+    if (tone < 0) continue;
+    const Chord& chord = ChordAt(h, row);
+    const int note = (tone == 3 ? chord.pad[0] + 12 : chord.pad[tone]) + 24;
+    w.Hit(row, kChSeq, note, kInPluck, volume - (step % 4 == 0 ? 0 : step % 2 == 0 ? 4 : 7));
+  }
+}
+
+// Plucks answering the lead while it holds: from the third row of every lead note of six
+// rows or more, an eighth-note descent through the chord tones under it, an octave down, so
+// below the arpeggios; fading as it falls.
+void Counter(PatternWriter& w, const Harmony& h, const Melody& melody, int volume, int transpose = 0,
+             int from = 0, int to = kRows) {
+  for (const Note& n : melody) {
+    if (n.row < from || n.row >= to || n.length < 6) continue;
+    int below = n.note + transpose - 12;
+    for (int row = n.row + 2; row < std::min(n.row + n.length, to); row += 2) {
+      int next = 0;  // the highest chord tone, in any octave, under the last note
+      for (int tone : ChordAt(h, row).pad) {
+        for (int t = tone - 24; t < below; t += 12) next = std::max(next, t);
+      }
+      below = next;
+      w.Hit(row, kChCounter, below, kInPluck, volume - (row - n.row - 2));
+    }
+  }
+}
+
+enum class FillStyle { kSnare, kToms, kFlam };
+
+// A one-beat drum fill on rows 60-63 leading into the next position.
+void Fill(PatternWriter& w, FillStyle style, int volume) {
+  static const int kDown[] = {Nt(A, 3), Nt(F, 3), Nt(D, 3), Nt(A, 2)};
+  for (int i = 0; i < 4; ++i) {
+    const int row = 60 + i, v = volume - 12 + 4 * i;
+    switch (style) {
+      case FillStyle::kSnare:  // from late in the sample to its full attack (9xx with 0 repeats the last)
+        if (i < 3) {
+          w.HitFrom(row, kChGhost, kC4, kInSnare, v, 3 - i);
+        } else {
+          w.Hit(row, kChGhost, kC4, kInSnare, v);
+        }
+        break;
+      case FillStyle::kToms:
+        if (i == 0) Ghost(w, row, v);
+        w.Hit(row, kChTom, kDown[i], kInTom, v + 4);
+        break;
+      case FillStyle::kFlam:
+        w.HitFrom(row, kChGhost, kC4, kInSnare, v, i % 2 ? 5 : 2);
+        if (i >= 2) w.Hit(row, kChTom, kDown[i], kInTom, v);
+        break;
+    }
+  }
+}
+
 // Key-off of every tonal channel at `row`.
 void Silence(PatternWriter& w, int row) {
-  for (int ch : {kChBass, kChPad0, kChPad1, kChPad2, kChLead, kChEcho, kChArp, kChLead2, kChArpEcho}) {
+  for (int ch : {kChBass, kChPad0, kChPad1, kChPad2, kChLead, kChEcho, kChArp, kChLead2, kChArpEcho, kChSeq,
+                 kChCounter, kChDelay}) {
     w.KeyOff(row, ch);
   }
 }
@@ -574,7 +662,9 @@ void ComposePosition(int position, PatternWriter& w) {
       Drums(w, Beat::kPulse);
       Bass(w, kGroove, BassLine::kPump, 48);
       Pads(w, kGroove, 20, PadStyle::kBreathe);
-      Arp(w, kGroove, 10, 4, ArpStyle::kRun, 32);
+      Arp(w, kGroove, 10, 2, ArpStyle::kRun, 32);
+      for (int bar = 0; bar < 4; ++bar) Sequence(w, kGroove, 16 + 3 * bar, SeqStyle::kSkip, bar * 16, bar * 16 + 16);
+      Fill(w, FillStyle::kSnare, 30);  // the backbeat starts in 3
       break;
     case 3:
       Drums(w, Beat::kFull);
@@ -582,6 +672,9 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kGroove, 20);
       Arp(w, kGroove, 14, 2);
       Hook(w, kGroove, 16, 32);
+      Sequence(w, kGroove, 25, SeqStyle::kSkip, 0, 32);
+      Sequence(w, kGroove, 21, SeqStyle::kClimb, 32);
+      Fill(w, FillStyle::kToms, 34);
       break;
     case 4:  // a darker turn (Dm E), chip arpeggios
       w.Hit(0, kChCrash, kC4, kInCrash, 30);
@@ -590,6 +683,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kGroove2, 20, PadStyle::kBreathe);
       Arp(w, kGroove2, 16, 4, ArpStyle::kChip);
       Hook(w, kGroove2, 18);
+      Sequence(w, kGroove2, 28, SeqStyle::kRoll);
       for (int row = 2; row < kRows; row += 4) w.Hit(row, kChShaker, kC4, kInClosedHat, 12);
       break;
     case 5:  // fill into the cut at row 56, then the breakdown's first chord at 100 BPM
@@ -598,6 +692,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kGroove, 20, PadStyle::kHold, 0, 56);
       Arp(w, kGroove, 18, 2, ArpStyle::kRun, 0, 48);
       Hook(w, kGroove, 18, 0, 48);
+      Sequence(w, kGroove, 28, SeqStyle::kClimb, 0, 48);
       SnareRoll(w, 48, 56, 24, 50);
       Toms(w, {52, 53, 54, 55}, 40);
       Tempo(w, 56, 100);  // the title fades in from white over 64 ticks before 6:00
@@ -634,6 +729,8 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeA, 20);
       Arp(w, kThemeA, 12, 2);
       Lead(w, kTheme1, 40);
+      Counter(w, kThemeA, kTheme1, 28);
+      Fill(w, FillStyle::kSnare, 32);
       break;
     case 9:
       Drums(w, Beat::kFull, 0, kRows, 1);
@@ -641,6 +738,8 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeA, 20, PadStyle::kBreathe);
       Arp(w, kThemeA, 12, 1, ArpStyle::kPingPong);
       Lead(w, kTheme2, 40);
+      Counter(w, kThemeA, kTheme2, 28);
+      Fill(w, FillStyle::kToms, 36);  // into the flash at 10:0
       break;
     case 10:  // the flash at row 0; the theme an octave up over a busier beat
       Drums(w, Beat::kDrive);
@@ -649,6 +748,9 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeA2, 20);
       Arp(w, kThemeA2, 12, 4, ArpStyle::kChip);
       Lead(w, kTheme1, 36, 12);
+      Counter(w, kThemeA2, kTheme1, 28, 12);
+      Sequence(w, kThemeA2, 28, SeqStyle::kRoll);
+      Fill(w, FillStyle::kFlam, 34);
       break;
     case 11: {  // theme, then the break at 120 BPM: a hit on every flash and jolt row
       Drums(w, Beat::kDrive, 0, 48, 1);
@@ -656,6 +758,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeA2, 20, PadStyle::kHold, 0, 48);
       Arp(w, kThemeA2, 12, 2, ArpStyle::kPingPong, 0, 48);
       Lead(w, kTheme2, 36, 12, 0, 48);
+      Sequence(w, kThemeA2, 24, SeqStyle::kClimb, 0, 48);
       Silence(w, 48);
       Tempo(w, 48, 120);  // the flash's 32-tick fade completes before its release at 53
       for (int row : {48, 55}) {  // the flashes, each with a jolt
@@ -683,6 +786,8 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeB, 20, PadStyle::kSwell);
       Arp(w, kThemeB, 20, 2);
       Hook(w, kThemeB, 16, 16);
+      Sequence(w, kThemeB, 24, SeqStyle::kSkip, 16);
+      Fill(w, FillStyle::kSnare, 30);
       break;
     case 13:
       Drums(w, Beat::kFull, 0, 56);
@@ -691,6 +796,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeB2, 20);
       Arp(w, kThemeB2, 18, 4, ArpStyle::kChip);
       Hook(w, kThemeB2, 18, 0, 56);
+      Sequence(w, kThemeB2, 28, SeqStyle::kRoll, 0, 56);
       for (int row = 1; row < 56; row += 2) w.Hit(row, kChShaker, kC4, kInClosedHat, 10);
       break;
     case 14:  // the flash at row 0; second theme
@@ -700,6 +806,8 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeB, 20);
       Arp(w, kThemeB, 14, 2);
       Lead(w, kTheme3, 40);
+      Counter(w, kThemeB, kTheme3, 28);
+      Fill(w, FillStyle::kToms, 34);
       break;
     case 15:
       Drums(w, Beat::kFull, 0, kRows, 1);
@@ -707,6 +815,8 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeB2, 20, PadStyle::kBreathe);
       Arp(w, kThemeB2, 14, 1, ArpStyle::kPingPong);
       Lead(w, kTheme4, 40);
+      Counter(w, kThemeB2, kTheme4, 28);
+      Fill(w, FillStyle::kSnare, 36);  // into the crash at 16:0
       break;
     case 16:
       w.Hit(0, kChCrash, kC4, kInCrash, 36);
@@ -715,6 +825,9 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeB, 20);
       Arp(w, kThemeB, 14, 4, ArpStyle::kChip);
       Lead(w, kTheme3, 36, 12);
+      Counter(w, kThemeB, kTheme3, 28, 12);
+      Sequence(w, kThemeB, 28, SeqStyle::kClimb);
+      Fill(w, FillStyle::kFlam, 36);
       break;
     case 17:  // fill, the burst at row 56, the held pickup at row 63
       Drums(w, Beat::kDrive, 0, 48, 1);
@@ -722,6 +835,7 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kThemeB2, 20, PadStyle::kHold, 0, 48);
       Arp(w, kThemeB2, 14, 2, ArpStyle::kRun, 0, 48);
       Lead(w, kTheme4, 36, 12, 0, 48);
+      Sequence(w, kThemeB2, 28, SeqStyle::kSkip, 0, 48);
       Silence(w, 48);
       SnareRoll(w, 48, 56, 30, 56);
       Toms(w, {50, 52, 54, 55}, 44);
@@ -757,13 +871,18 @@ void ComposePosition(int position, PatternWriter& w) {
       if (position == 18) {
         Arp(w, h, 21, 2, ArpStyle::kPingPong);
         Lead(w, kTheme7, 46);
+        Sequence(w, h, 31, SeqStyle::kSkip);
+        Counter(w, h, kTheme7, 35);
       } else if (position == 19) {
         Arp(w, h, 21, 4, ArpStyle::kChip);
         DoubledLead(w, kTheme8, 46);
+        Sequence(w, h, 34, SeqStyle::kRoll);
       } else {
         Arp(w, h, 21, 1, ArpStyle::kPingPong);
         DoubledLead(w, kTheme5, 46);
+        Counter(w, h, kTheme5, 35);
       }
+      Fill(w, position == 19 ? FillStyle::kToms : FillStyle::kFlam, 40);
       break;
     }
     case 21:  // shake rows 1-3, then every row of the second half: the build
@@ -782,6 +901,10 @@ void ComposePosition(int position, PatternWriter& w) {
       Arp(w, kClimaxA, 21, 2, ArpStyle::kPingPong, 0, 32);
       w.KeyOff(32, kChArp);
       DoubledLead(w, kTheme6, 42, 0, 0, 32);
+      Sequence(w, kClimaxA, 28, SeqStyle::kClimb, 0, 32);
+      for (int row = 32; row < kRows; row += 8) {  // rising with the build
+        Sequence(w, kClimaxA, 20 + (row - 32) / 3, SeqStyle::kRoll, row, row + 8);
+      }
       w.Hit(32, kChLead, Nt(E, 5), kInLead, 30);
       w.Hit(32, kChLead2, Nt(E, 4), kInLead, 24);
       w.Hit(35, kChEcho, Nt(E, 5), kInLead, 12);
@@ -805,6 +928,9 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, h, 32, k == 1 ? PadStyle::kBreathe : PadStyle::kHold);
       Arp(w, h, 21, k == 2 ? 4 : 2, k == 2 ? ArpStyle::kChip : ArpStyle::kPingPong);
       DoubledLead(w, *kMelody[k], 46, kTranspose[k]);
+      Counter(w, h, *kMelody[k], 31, kTranspose[k]);
+      Sequence(w, h, 31, k == 0 ? SeqStyle::kSkip : k == 1 ? SeqStyle::kClimb : SeqStyle::kRoll);
+      if (position != 23) Fill(w, k == 0 ? FillStyle::kSnare : FillStyle::kToms, 40);
       break;
     }
     case 25:  // theme, then a hit on every row into the outro
@@ -814,7 +940,9 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kClimaxA, 24);
       Arp(w, kClimaxA, 21, 2, ArpStyle::kPingPong, 0, 48);
       DoubledLead(w, kTheme6, 42, 0, 0, 48);
+      Sequence(w, kClimaxA, 31, SeqStyle::kClimb, 0, 48);
       w.KeyOff(48, kChArp);
+      w.KeyOff(48, kChSeq);
       w.Hit(48, kChCrash, kC4, kInCrash, 46);
       w.Hit(48, kChLead, Nt(E, 6), kInLead, 36);
       w.Hit(48, kChLead2, Nt(E, 5), kInLead, 28);
@@ -838,6 +966,8 @@ void ComposePosition(int position, PatternWriter& w) {
       Pads(w, kOutro, 22, PadStyle::kBreathe);
       Arp(w, kOutro, 12, 2);
       Lead(w, kTheme3, 32);
+      Sequence(w, kOutro, 20, SeqStyle::kSkip, 0, 48);
+      Fill(w, FillStyle::kSnare, 26);
       break;
     case 27:
       w.Hit(0, kChCrash, kC4, kInCrash, 24);
@@ -865,6 +995,7 @@ void ComposePosition(int position, PatternWriter& w) {
         for (int ch : {kChPad0, kChPad1, kChPad2}) w.SetVolume(row, ch, 24 * fade / 28);
         w.SetVolume(row, kChLead, 30 * fade / 28);
         w.SetVolume(row + 3, kChEcho, 12 * fade / 28);
+        w.SetVolume(row + 6, kChDelay, 6 * fade / 28);
         w.SetVolume(row, kChBass, 42 * fade / 28);
       }
       break;
