@@ -7,6 +7,10 @@
 #include "framework/cpu_dispatch.h"
 #include "raster/blend.h"
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 int32_t ScaleEntry(int k, int i) {
   const int j = k + 3;
   const int64_t d = int64_t(i) - 256;
@@ -44,6 +48,43 @@ inline uint32_t BlurPixel(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, ui
   return m;
 }
 
+#if defined(__wasm_simd128__)
+// BlurPixel for four pixels, one a lane.
+template <bool kDim>
+inline v128_t BlurPixels(v128_t p0, v128_t p1, v128_t p2, v128_t p3, v128_t picture) {
+  const v128_t redBlueMask = wasm_i32x4_splat(0xFF00FF);
+  const v128_t greenMask = wasm_i32x4_splat(0xFF00);
+  const v128_t redBlue = wasm_i32x4_add(
+      wasm_i32x4_add(wasm_v128_and(p0, redBlueMask), wasm_v128_and(p1, redBlueMask)),
+      wasm_i32x4_add(wasm_v128_and(p2, redBlueMask), wasm_v128_and(p3, redBlueMask)));
+  const v128_t green = wasm_i32x4_add(
+      wasm_i32x4_add(wasm_v128_and(p0, greenMask), wasm_v128_and(p1, greenMask)),
+      wasm_i32x4_add(wasm_v128_and(p2, greenMask), wasm_v128_and(p3, greenMask)));
+  const v128_t average = wasm_v128_or(wasm_v128_and(wasm_u32x4_shr(redBlue, 2), redBlueMask),
+                                      wasm_v128_and(wasm_u32x4_shr(green, 2), greenMask));
+  const v128_t m = wasm_u32x4_max(average, picture);
+  if (!kDim) return m;
+  // BlendTint: x * 192 >> 8 is x * 3 >> 2; each channel is scaled in its own place.
+  const v128_t three = wasm_i32x4_splat(3);
+  const v128_t red = wasm_v128_and(
+      wasm_u32x4_shr(wasm_i32x4_mul(wasm_v128_and(m, wasm_i32x4_splat(0xFF0000)), three), 2),
+      wasm_i32x4_splat(0xFF0000));
+  const v128_t greenTint = wasm_v128_and(
+      wasm_u32x4_shr(wasm_i32x4_mul(wasm_v128_and(m, greenMask), three), 2), greenMask);
+  const v128_t blue =
+      wasm_u32x4_shr(wasm_i32x4_mul(wasm_v128_and(m, wasm_i32x4_splat(0xFF)), wasm_i32x4_splat(7)), 3);
+  return wasm_v128_or(wasm_v128_or(red, greenTint), blue);
+}
+
+// The samples s[c[0..3]] in four lanes.
+inline v128_t GatherFour(const uint32_t* s, const int32_t* c) {
+  v128_t g = wasm_v128_load32_zero(s + c[0]);
+  g = wasm_v128_load32_lane(s + c[1], g, 1);
+  g = wasm_v128_load32_lane(s + c[2], g, 2);
+  return wasm_v128_load32_lane(s + c[3], g, 3);
+}
+#endif
+
 }  // namespace
 
 // One frame over all rows. Samples read `work` as it stands, so pixels already written in
@@ -71,6 +112,18 @@ TESSARIN_CLONE_AVX2 void RadialBlur::BlurRows() {
     for (int k = 0; k < kTableRows; ++k) {
       if (sampleRow[k][y] == rows[y]) independent = std::min(independent, firstBackward[k]);
     }
+#if defined(__wasm_simd128__)
+    // Four pixels a step straight from their samples; the rest of the span one by one below.
+    int x = 0;
+    for (; x + 4 <= independent; x += 4) {
+      const v128_t m = BlurPixels<kDim>(GatherFour(s0, c0 + x), GatherFour(s1, c1 + x),
+                                        GatherFour(s2, c2 + x), GatherFour(s3, c3 + x),
+                                        wasm_v128_load(picture + x));
+      wasm_v128_store(feedback + x, m);
+      wasm_v128_store(out + x, m);
+    }
+    independent = x;
+#else
     for (int x = 0; x < independent; ++x) {
       gathered[0][x] = s0[c0[x]];
       gathered[1][x] = s1[c1[x]];
@@ -79,6 +132,7 @@ TESSARIN_CLONE_AVX2 void RadialBlur::BlurRows() {
     }
     BlurSpan<kDim>(gathered[0], gathered[1], gathered[2], gathered[3], picture, feedback, out,
                    independent);
+#endif
     for (int x = independent; x < kFrameWidth; ++x) {
       const uint32_t m = BlurPixel<kDim>(s0[c0[x]], s1[c1[x]], s2[c2[x]], s3[c3[x]], picture[x]);
       feedback[x] = m;
@@ -87,6 +141,7 @@ TESSARIN_CLONE_AVX2 void RadialBlur::BlurRows() {
   }
 }
 
+#if !defined(__wasm_simd128__)
 template <bool kDim>
 void RadialBlur::BlurSpan(const uint32_t* __restrict g0, const uint32_t* __restrict g1,
                           const uint32_t* __restrict g2, const uint32_t* __restrict g3,
@@ -98,6 +153,7 @@ void RadialBlur::BlurSpan(const uint32_t* __restrict g0, const uint32_t* __restr
     out[x] = m;
   }
 }
+#endif
 
 void RadialBlur::Render(int dx, int dy, int dim) {
   // Sample positions for this frame's centre; an index off the table's end takes the value

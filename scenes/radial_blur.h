@@ -53,14 +53,16 @@ class RadialBlur {
   int32_t sampleRow[kTableRows][kFrameHeight];
   // Per frame: the first column x whose sample k lies left of x (kFrameWidth when none does).
   int32_t firstBackward[kTableRows];
-  uint32_t gathered[kTableRows][kFrameWidth];  // one row's samples, for BlurSpan
 
   template <bool kDim>
   void BlurRows();
+#if !defined(__wasm_simd128__)  // the WebAssembly build blurs four pixels from their samples
+  uint32_t gathered[kTableRows][kFrameWidth];  // one row's samples, for BlurSpan
   // n pixels from their gathered samples: written to feedback and out.
   template <bool kDim>
   static void BlurSpan(const uint32_t* __restrict g0, const uint32_t* __restrict g1,
                        const uint32_t* __restrict g2, const uint32_t* __restrict g3,
                        const uint32_t* __restrict picture, uint32_t* __restrict feedback,
                        uint32_t* __restrict out, int n);
+#endif
 };

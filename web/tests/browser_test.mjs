@@ -13,10 +13,11 @@ import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { Browser } from './cdp.mjs';
 
-// One position in each of scenes 0, 3, 4, 6 and 7.
+// Positions in scenes 0, 1, 3, 4, 6 and 7 (twice: standing, and turning and zooming).
 export const kStills = [
-  { pos: '01:00', scene: 0 }, { pos: '09:05', scene: 3 }, { pos: '14:10', scene: 4 },
-  { pos: '20:00', scene: 6 }, { pos: '27:00', scene: 7 },
+  { pos: '01:00', scene: 0 }, { pos: '04:00', scene: 1 }, { pos: '09:05', scene: 3 },
+  { pos: '14:10', scene: 4 }, { pos: '20:00', scene: 6 }, { pos: '27:00', scene: 7 },
+  { pos: '28:16', scene: 7 },
 ];
 
 const [siteDir, nativeDir] = process.argv.slice(2);
