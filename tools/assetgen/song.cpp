@@ -21,8 +21,8 @@
 //
 // Over the groove and the themes, besides drums, bass, pads, lead and arpeggios: a sixteenth-
 // note pluck sequence accented by the volume column, plucks answering the lead's long notes,
-// the lead's echoes at three and six rows, ghost snares and a one-beat fill into most
-// positions. The breakdown, the outro and the tail stay sparse.
+// the lead's echoes at three and six rows, ghost snares, and a one-beat fill at the end of
+// fifteen positions. The breakdown, the outro and the tail stay sparse.
 #include "tools/assetgen/song.h"
 
 #include <algorithm>
