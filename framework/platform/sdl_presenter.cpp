@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "framework/frame_clock.h"
 #include "framework/frame_format.h"
@@ -187,11 +188,23 @@ int SdlPresenter::OpenRenderer(SDL_Window* window) {
   return 1;
 }
 
+int SdlPresenter::BeginFrame() {
+  if (toSurface_) {
+    // The main thread takes the frame before it is drawn over: it does so within moments of
+    // Present, long before this unless the loop is late; a stalled main thread drops it.
+    std::unique_lock<std::mutex> lock(mailboxMutex_);
+    frameShown_.wait_for(lock, std::chrono::milliseconds(33), [&] { return !mailboxFull_; });
+    mailboxFull_ = false;
+  }
+  return 1;
+}
+
 int SdlPresenter::Present(void*) {
   uint64_t serial = 0;
   {
     std::lock_guard<std::mutex> lock(mailboxMutex_);
-    std::memcpy(mailbox_.get(), frame_.get(), kFramePixels * sizeof(uint32_t));
+    // The window surface takes the frame from frame_ itself; a renderer's from the mailbox.
+    if (!toSurface_) std::memcpy(mailbox_.get(), frame_.get(), kFramePixels * sizeof(uint32_t));
     mailboxFull_ = true;
     serial = ++posted_;
   }
@@ -253,8 +266,41 @@ void SdlPresenter::Redraw() {
 }
 
 void SdlPresenter::RedrawSurface(bool onlyNew) {
+  // A resized window gets a new surface, blank: the frame it showed is read back from the
+  // old one first (still there until SDL_GetWindowSurface makes the new one).
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  std::vector<uint32_t> kept;
+  const bool resized = drawn_.scale > 0 && (w != drawn_.w || h != drawn_.h);
+  if (resized) {
+    kept.resize(kFramePixels);
+    for (int y = 0; y < kFrameHeight; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(
+          drawn_.pixels + static_cast<size_t>(drawn_.top + y * drawn_.scale) * drawn_.pitch);
+      for (int x = 0; x < kFrameWidth; ++x) {
+        kept[static_cast<size_t>(y) * kFrameWidth + x] = row[drawn_.left + x * drawn_.scale];
+      }
+    }
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+  if (resized) drawn_ = Drawn{};
   if (surface == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(mailboxMutex_);
+    if (mailboxFull_) {
+      DrawIntoSurface(surface, frame_.get());
+      mailboxFull_ = false;
+    } else if (onlyNew && !resized) {
+      return;
+    } else {
+      DrawIntoSurface(surface, kept.empty() ? nullptr : kept.data());
+    }
+  }
+  frameShown_.notify_one();
+  SDL_UpdateWindowSurface(window_);
+}
+
+void SdlPresenter::DrawIntoSurface(SDL_Surface* surface, const uint32_t* frame) {
   const int w = surface->w, h = surface->h;
   // The largest whole factor that fits (at least 1), centred: the renderer's logical size
   // with integer scaling places the frame the same way.
@@ -262,26 +308,26 @@ void SdlPresenter::RedrawSurface(bool onlyNew) {
   const int left = (w - kFrameWidth * scale) / 2, top = (h - kFrameHeight * scale) / 2;
   const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && left >= 0 &&
                       top >= 0 && !SDL_MUSTLOCK(surface);
-  {
-    std::lock_guard<std::mutex> lock(mailboxMutex_);
-    if (onlyNew && !mailboxFull_) return;
-    mailboxFull_ = false;
-    if (direct) {
-      ScaleInto(mailbox_.get(), static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h,
-                scale, left, top);
-    } else {
-      // Another pixel format: SDL converts while it scales.
-      SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
-          mailbox_.get(), kFrameWidth, kFrameHeight, 32, kFrameWidth * sizeof(uint32_t),
-          SDL_PIXELFORMAT_RGB888);
-      if (frame == nullptr) return;
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-      SDL_Rect to{left, top, kFrameWidth * scale, kFrameHeight * scale};
-      SDL_BlitScaled(frame, nullptr, surface, &to);
-      SDL_FreeSurface(frame);
-    }
+  if (frame == nullptr) {
+    // Nothing to read back: the surface as it is (black when new) until the next frame.
+    if (direct) drawn_ = Drawn{static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h, scale, left, top};
+    return;
   }
-  SDL_UpdateWindowSurface(window_);
+  if (direct) {
+    ScaleInto(frame, static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h, scale, left,
+              top);
+    drawn_ = Drawn{static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h, scale, left, top};
+    return;
+  }
+  // Another pixel format: SDL converts while it scales.
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(frame), kFrameWidth, kFrameHeight, 32, kFrameWidth * sizeof(uint32_t),
+      SDL_PIXELFORMAT_RGB888);
+  if (from == nullptr) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_Rect to{left, top, kFrameWidth * scale, kFrameHeight * scale};
+  SDL_BlitScaled(from, nullptr, surface, &to);
+  SDL_FreeSurface(from);
 }
 
 void SdlPresenter::ToggleFullscreen() { SetFullscreen(!fullscreen_); }

@@ -1,16 +1,18 @@
 // The presenters on SDL2. The demo thread draws into `frame_` (the same memory every frame,
-// keeping its content); Present copies it into a mailbox, wakes the main thread and paces
-// the loop to 60 frames a second. The main thread shows the newest mailbox frame scaled by
-// the largest whole factor that fits the window, nearest neighbour, centred on black. While
-// open, the presenter is the FrameClock's millisecond source: the frame clock counts the
-// pacer's slots.
+// keeping its content); Present hands it to the main thread, wakes that and paces the loop
+// to 60 frames a second. The main thread shows the newest frame scaled by the largest whole
+// factor that fits the window, nearest neighbour, centred on black. While open, the
+// presenter is the FrameClock's millisecond source: the frame clock counts the pacer's slots.
 //
 // Renderer: SDL's render-driver hint when the user set one; otherwise the accelerated
 // renderer, unless the only GL is a software rasteriser (no DRM render node, or llvmpipe,
-// softpipe, swrast). A renderer gets the frame through a streaming texture (in place, no
-// conversion). Without one the main thread writes the frame straight into the window
-// surface, scaled, and SDL sends that to the display: one copy, where SDL's software
-// renderer (still there through the hint) would upload, clear and blit.
+// softpipe, swrast). For a renderer Present copies the frame into a mailbox, from which the
+// main thread fills a streaming texture (in place, no conversion). Without one the main
+// thread writes `frame_` itself, scaled, into the window surface, and SDL sends that to the
+// display: one copy a frame, where a mailbox and SDL's software renderer (still there
+// through the hint) would copy, upload, clear and blit. BeginFrame then waits (at most two
+// frame periods) until the main thread has taken the last frame, which it does within
+// moments of Present, while the pacer sleeps.
 // Vsync: asked for only from an accelerated renderer on a display at 60 Hz (+-1 Hz). When
 // granted, each Present also waits (at most two frame periods) until the main thread has
 // shown the frame, so the loop steps with the display; the pacer still holds it to at most
@@ -42,7 +44,7 @@ class SdlPresenter : public FramePresenter, public FrameSink {
   ~SdlPresenter() override;
 
   uint32_t* FrameMemory() override { return frame_.get(); }
-  int BeginFrame() override { return 1; }
+  int BeginFrame() override;
   int EndFrame() override { return 1; }
   int Present(void* window) override;
 
@@ -59,9 +61,11 @@ class SdlPresenter : public FramePresenter, public FrameSink {
   int OpenRenderer(SDL_Window* window);
   // Switches the window to fullscreen or back. Returns 1, or 0 when it cannot.
   int SetFullscreen(bool on);
-  // Shows the mailbox frame in the window surface (no renderer); with `onlyNew`, only when
-  // a frame came since the last.
+  // Shows the frame in the window surface (no renderer): a newly presented one, or, unless
+  // `onlyNew`, the one shown last.
   void RedrawSurface(bool onlyNew);
+  // Writes `frame` (null: nothing) scaled into `surface` and notes where it went.
+  void DrawIntoSurface(SDL_Surface* surface, const uint32_t* frame);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -79,6 +83,12 @@ class SdlPresenter : public FramePresenter, public FrameSink {
   bool clockInstalled_ = false;  // FrameClock reads pacer_'s schedule while this is open
   bool vsync_ = false;
   bool toSurface_ = false;  // no renderer: frames go straight into the window surface
+  // Where the last frame went in the window surface (main thread; scale 0: nowhere).
+  struct Drawn {
+    uint8_t* pixels = nullptr;
+    int pitch = 0, w = 0, h = 0, scale = 0, left = 0, top = 0;
+  };
+  Drawn drawn_;
   bool fullscreen_ = false;
   bool borderless_ = false;  // fullscreen as a display-sized borderless window
   SDL_Rect windowed_{};      // the window's place before that

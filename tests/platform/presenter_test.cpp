@@ -158,6 +158,7 @@ TEST_P(SdlPresenterTest, FramesPresentedOnTheDemoThreadArriveWholeAndInOrder) {
   std::atomic<bool> done{false};
   std::thread demo([&] {
     for (uint32_t i = 1; i <= kFrames; ++i) {
+      presenter->BeginFrame();
       uint32_t* pixels = presenter->FrameMemory();
       for (int p = 0; p < kFramePixels; ++p) pixels[p] = i;
       presenter->Present(window_);
