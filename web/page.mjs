@@ -14,6 +14,7 @@ const kWidth = 320, kHeight = 240;
 const kOfflineRate = 44100;   // the capture tool's mixing rate
 const kMaxCatchUp = 4;        // steps per animation frame at most; beyond, steps are skipped
 const kOfflineBlock = 2048;   // sample frames of one offline render, more than one step's
+const kSoundStartMs = 10000;  // the audio clock must have moved this long after Start
 
 const $ = id => document.getElementById(id);
 const stage = $('stage');
@@ -111,10 +112,15 @@ async function startSong(run, bytes) {
   run.node = node;
 }
 
+// Firefox's outputLatency (and getOutputTimestamp, which uses it) can deadlock the page when
+// read while the audio stream starts; there the position heard is taken without it.
+const kReadOutputLatency = !/\bFirefox\//.test(navigator.userAgent);
+
 // The position heard now: the newest block whose start has reached the speakers.
 function audiblePosition(run) {
   const context = run.audio.context;
-  const now = context.currentTime - (context.baseLatency || 0) - (context.outputLatency || 0);
+  const latency = (context.baseLatency || 0) + (kReadOutputLatency ? context.outputLatency || 0 : 0);
+  const now = context.currentTime - latency;
   const reports = run.reports;
   while (reports.length > 1 && reports[1].time <= now) reports.shift();
   const block = reports[0];
@@ -149,6 +155,14 @@ async function startLive(settings) {
   if (run.over) return;
   status.state = 'playing';
   requestAnimationFrame(t => frameLoop(run, t));
+  // Without any sound output Firefox keeps the context suspended for good, and the song
+  // would never move on: say so instead of showing its first frame.
+  const clockAtStart = run.audio.context.currentTime;
+  setTimeout(() => {
+    if (!run.over && run.hiddenAt === null && run.audio.context.currentTime === clockAtStart) {
+      stopLive(run, 'No sound output could be opened; the demo runs on its music.');
+    }
+  }, kSoundStartMs);
 }
 
 function frameLoop(run, now) {
@@ -273,8 +287,9 @@ async function runStill(text) {
 // The whole demo at the offline song's positions, timing every frame. The song is rendered
 // first (its position at every step, as the capture tool's song map holds it), so that
 // consecutive timestamps hold nothing but the demo's steps: with the browser's coarse
-// timer (100 µs without cross-origin isolation) each scene's mean is then exact to
-// 100 µs over its whole timeline, its worst frame to 100 µs.
+// timer (without cross-origin isolation 100 µs in Chromium, 1 ms in Firefox; the table
+// names it) each scene's mean is then exact to that step over its whole timeline, its worst
+// frame only to that step.
 async function runBench() {
   const positions = [];
   const demo = await runOffline((demo, n, p) => {
@@ -313,7 +328,8 @@ async function runBench() {
                `${s.meanMs.toFixed(3).padStart(7)}  ${s.worstMs.toFixed(3).padStart(8)}`);
   }
   lines.push(`whole demo: ${n} frames drawn in ${(whole / 1000).toFixed(2)} s`);
-  lines.push(`timer resolution: ${crossOriginIsolated ? '5 µs' : '100 µs'} (performance.now)`);
+  const step = timerStepMs();
+  lines.push(`timer resolution: ${step >= 1 ? `${+step.toFixed(3)} ms` : `${Math.round(step * 1000)} µs`} (performance.now)`);
   const report = document.createElement('pre');
   report.id = 'bench';
   report.textContent = lines.join('\n');
@@ -321,6 +337,20 @@ async function runBench() {
   console.log(report.textContent);
   status.state = 'ready';
   document.title = 'ready';
+}
+
+// The smallest step of performance.now() seen over ten of its changes.
+function timerStepMs() {
+  let step = Infinity, last = performance.now();
+  for (let changes = 0; changes < 10;) {
+    const now = performance.now();
+    if (now !== last) {
+      step = Math.min(step, now - last);
+      last = now;
+      ++changes;
+    }
+  }
+  return step;
 }
 
 const params = new URLSearchParams(location.search);

@@ -1,17 +1,19 @@
 // Browser tests of the web version: serves the built site on 127.0.0.1, drives headless
-// chromium over the DevTools protocol and checks
+// chromium (over the DevTools protocol) or firefox (over WebDriver BiDi) and checks
 //   - the start page loads without console errors;
 //   - Start begins playback: the canvas changes and the position follows the audio clock;
+//   - a hidden tab pauses it, and Escape ends it on the end page;
 //   - ?still frames equal the capture tool's stills at the same positions;
 //   - ?bench reports each scene's mean frame cost (the table is printed).
-// Usage: node browser_test.mjs SITE_DIR NATIVE_BUILD_DIR
+// Usage: node browser_test.mjs SITE_DIR NATIVE_BUILD_DIR [chromium|firefox]
 //   NATIVE_BUILD_DIR holds the capture tool and the asset pack (build/release).
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
-import { Browser } from './cdp.mjs';
+import { Firefox } from './bidi.mjs';
+import { Chromium } from './cdp.mjs';
 
 // Positions in scenes 0, 1, 3, 4, 6 and 7 (twice: standing, and turning and zooming).
 export const kStills = [
@@ -20,7 +22,9 @@ export const kStills = [
   { pos: '28:16', scene: 7 },
 ];
 
-const [siteDir, nativeDir] = process.argv.slice(2);
+const [siteDir, nativeDir, browserName = 'chromium'] = process.argv.slice(2);
+const Browser = { chromium: Chromium, firefox: Firefox }[browserName];
+if (!Browser) throw new Error(`unknown browser ${browserName}`);
 let passed = 0, failed = 0;
 
 function check(ok, what) {
@@ -135,14 +139,13 @@ try {
 
   // Another tab in front hides the page: sound and steps stop, and on return they go on
   // from where they were (the song does not jump by the time away).
-  const { targetId } = await browser.send('Target.createTarget', { url: 'about:blank' }, null);
-  await browser.send('Target.activateTarget', { targetId }, null);
+  const tab = await browser.openTab();
   await browser.waitFor(`document.visibilityState === 'hidden'`, 10);
   const hidden = await browser.evaluate(`({ ...tessarin, clock: tessarin.audioClock() })`);
   const hiddenWall = Date.now();
   await new Promise(r => setTimeout(r, 1500));
   const stillHidden = await browser.evaluate(`({ ...tessarin, clock: tessarin.audioClock() })`);
-  await browser.send('Target.closeTarget', { targetId }, null);
+  await browser.closeTab(tab);
   await browser.waitFor(`document.visibilityState === 'visible'`, 10);
   await new Promise(r => setTimeout(r, 1000));
   const back = await browser.evaluate(`({ ...tessarin })`);
@@ -156,6 +159,13 @@ try {
         `hidden tab: paused at ${hidden.timeMs} ms, audio clock ${stillHidden.clock.state} ` +
         `(${((stillHidden.clock.time - hidden.clock.time) * 1000).toFixed(0)} ms on in 1.5 s), ` +
         `${back.timeMs} ms 1 s after its return (${awayMs} ms away)`);
+
+  // Escape ends the run on the end page.
+  await browser.evaluate(`document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))`);
+  const end = await browser.evaluate(`({ state: tessarin.state, shown: !document.getElementById('end').hidden,
+                                         text: document.getElementById('end-text').textContent })`);
+  check(end.state === 'ended' && end.shown && end.text === 'Stopped.',
+        `Escape: ${end.state}, end page ${end.shown ? 'shown' : 'not shown'}: ${end.text}`);
   check(errors.length === 0, `playing without console errors ${errors.join(' | ')}`);
 
   // Stills against the capture tool's.

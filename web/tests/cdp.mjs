@@ -2,26 +2,24 @@
 // with the protocol on a pipe (file descriptors 3 and 4, messages ended by a NUL byte) and
 // sends commands to one page. No browser is downloaded: `chromium` comes from PATH.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { BrowserBase } from './browser.mjs';
 
-export class Browser {
+export class Chromium extends BrowserBase {
   // Starts chromium; `onConsoleError(text)` hears the page's console errors and exceptions.
   constructor(onConsoleError) {
-    this.profile = mkdtempSync(join(tmpdir(), 'tessarin-chromium-'));
+    const profile = mkdtempSync(join(tmpdir(), 'tessarin-chromium-'));
     const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                    '--disable-background-networking', '--disable-component-update',
-                   '--disable-sync', `--user-data-dir=${this.profile}`,
+                   '--disable-sync', `--user-data-dir=${profile}`,
                    '--autoplay-policy=no-user-gesture-required', '--remote-debugging-pipe'];
     if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');  // root only
-    this.process = spawn('chromium', [...flags, 'about:blank'],
-                         { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
+    super(spawn('chromium', [...flags, 'about:blank'],
+                { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] }), profile, onConsoleError);
     this.process.on('error', e => { throw new Error(`cannot start chromium: ${e.message}`); });
     this.toBrowser = this.process.stdio[3];
-    this.nextId = 1;
-    this.pending = new Map();
-    this.onConsoleError = onConsoleError;
     let buffered = '';
     this.process.stdio[4].on('data', chunk => {
       buffered += chunk.toString('utf8');
@@ -35,10 +33,7 @@ export class Browser {
 
   dispatch(message) {
     if (message.id !== undefined) {
-      const call = this.pending.get(message.id);
-      this.pending.delete(message.id);
-      if (message.error) call.reject(new Error(`${call.method}: ${message.error.message}`));
-      else call.resolve(message.result);
+      this.answer(message.id, message.error?.message, message.result);
       return;
     }
     const p = message.params;
@@ -52,11 +47,8 @@ export class Browser {
   }
 
   send(method, params = {}, sessionId = this.session) {
-    const id = this.nextId++;
-    const message = { id, method, params };
-    if (sessionId) message.sessionId = sessionId;
-    this.toBrowser.write(JSON.stringify(message) + '\0');
-    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject, method }));
+    return this.command(method, sessionId ? { params, sessionId } : { params },
+                        text => this.toBrowser.write(text + '\0'));
   }
 
   // Opens one page (a new tab) and listens to its console.
@@ -81,33 +73,15 @@ export class Browser {
     return r.result.value;
   }
 
-  // Polls `expression` until it is true; fails after `seconds`.
-  async waitFor(expression, seconds) {
-    const end = Date.now() + seconds * 1000;
-    while (!(await this.evaluate(expression))) {
-      if (Date.now() > end) throw new Error(`timed out after ${seconds} s waiting for ${expression}`);
-      await new Promise(r => setTimeout(r, 50));
-    }
+  // Opens another tab in front of the page (which is then hidden); resolves with its handle.
+  async openTab() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' }, null);
+    await this.send('Target.activateTarget', { targetId }, null);
+    return targetId;
   }
 
-  async close() {
-    try {
-      await Promise.race([this.send('Browser.close', {}, null), new Promise(r => setTimeout(r, 3000))]);
-    } catch { /* already gone */ }
-    if (this.process.exitCode === null && this.process.signalCode === null) {
-      const exited = new Promise(r => this.process.once('exit', r));
-      this.process.kill();
-      await exited;
-    }
-    // The browser's helper processes may still be writing the profile for a moment.
-    for (let attempt = 0; ; ++attempt) {
-      try {
-        rmSync(this.profile, { recursive: true, force: true });
-        return;
-      } catch (e) {
-        if (attempt === 20) throw e;
-        await new Promise(r => setTimeout(r, 100));
-      }
-    }
-  }
+  // Closes that tab: the page is in front again.
+  closeTab(targetId) { return this.send('Target.closeTarget', { targetId }, null); }
+
+  close() { return this.finish(this.send('Browser.close', {}, null)); }
 }

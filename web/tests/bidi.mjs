@@ -1,0 +1,106 @@
+// A small WebDriver BiDi client for the browser tests: starts Debian's firefox-esr headless
+// with a fresh temporary profile, connects to its BiDi WebSocket and sends commands to one
+// page. No browser is downloaded: `firefox` comes from PATH.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { BrowserBase } from './browser.mjs';
+import { WebSocketClient } from './websocket.mjs';
+
+// Sound may start without a gesture; nothing is fetched from outside; no first-run pages.
+const kPrefs = {
+  'media.autoplay.default': 0,
+  'media.autoplay.blocking_policy': 0,
+  'browser.shell.checkDefaultBrowser': false,
+  'browser.startup.homepage_override.mstone': 'ignore',
+  'browser.aboutwelcome.enabled': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'toolkit.telemetry.reportingpolicy.firstRun': false,
+  'app.update.disabledForTesting': true,
+  'app.normandy.enabled': false,
+  'messaging-system.rsexperimentloader.enabled': false,
+  'services.settings.server': 'data:,',
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+};
+
+export class Firefox extends BrowserBase {
+  // Starts firefox; `onConsoleError(text)` hears the page's console errors and exceptions.
+  constructor(onConsoleError) {
+    const profile = mkdtempSync(join(tmpdir(), 'tessarin-firefox-'));
+    writeFileSync(join(profile, 'user.js'), Object.entries(kPrefs)
+      .map(([name, value]) => `user_pref(${JSON.stringify(name)}, ${JSON.stringify(value)});\n`).join(''));
+    super(spawn('firefox', ['--headless', '--no-remote', '--profile', profile,
+                            '--remote-debugging-port=0', 'about:blank'],
+                { stdio: ['ignore', 'ignore', 'pipe'] }), profile, onConsoleError);
+    this.process.on('error', e => { throw new Error(`cannot start firefox: ${e.message}`); });
+    // The port it picked comes on stderr.
+    this.address = new Promise((resolve, reject) => {
+      let text = '';
+      this.process.stderr.on('data', chunk => {
+        text += chunk.toString('utf8');
+        const m = /WebDriver BiDi listening on (ws:\/\/\S+)/.exec(text);
+        if (m) resolve(m[1]);
+      });
+      this.process.once('exit', code => reject(new Error(`firefox exited (${code}): ${text}`)));
+    });
+  }
+
+  dispatch(message) {
+    if (message.id !== undefined) {
+      this.answer(message.id, message.type === 'error' && `${message.error}: ${message.message}`,
+                  message.result);
+    } else if (message.method === 'log.entryAdded' && message.params.level === 'error' &&
+               message.params.source.context === this.context) {
+      this.onConsoleError(message.params.text);
+    }
+  }
+
+  send(method, params = {}) {
+    return this.command(method, { params }, text => this.socket.send(text));
+  }
+
+  // Opens the session on the browser's first tab and listens to its console.
+  async open() {
+    const address = await this.address;
+    this.socket = await WebSocketClient.connect(`${address}/session`,
+                                                text => this.dispatch(JSON.parse(text)));
+    await this.send('session.new', { capabilities: {} });
+    const { contexts } = await this.send('browsingContext.getTree', { maxDepth: 0 });
+    this.context = contexts[0].context;
+    await this.send('session.subscribe', { events: ['log.entryAdded'] });
+  }
+
+  navigate(url) {
+    return this.send('browsingContext.navigate', { context: this.context, url, wait: 'interactive' });
+  }
+
+  // Evaluates `expression` in the page (awaiting a promise) and returns its value, passed as
+  // JSON. It runs as if the user had acted (a click in it is a gesture).
+  async evaluate(expression) {
+    const r = await this.send('script.evaluate', {
+      expression: `(async () => JSON.stringify(await (${expression})))()`,
+      target: { context: this.context }, awaitPromise: true, userActivation: true });
+    if (r.type === 'exception') throw new Error(`${expression}: ${r.exceptionDetails.text}`);
+    return r.result.type === 'string' ? JSON.parse(r.result.value) : undefined;
+  }
+
+  // Opens another tab in front of the page (which is then hidden); resolves with its handle.
+  async openTab() {
+    const { context } = await this.send('browsingContext.create', { type: 'tab' });
+    await this.send('browsingContext.activate', { context });
+    return context;
+  }
+
+  // Closes that tab and brings the page to the front again.
+  async closeTab(context) {
+    await this.send('browsingContext.close', { context });
+    await this.send('browsingContext.activate', { context: this.context });
+  }
+
+  close() {
+    const closing = this.socket ? this.send('browser.close') : Promise.resolve();
+    return this.finish(closing).finally(() => this.socket?.close());
+  }
+}
