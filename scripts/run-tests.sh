@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test: a Release build with warnings as
 # errors, the same under AddressSanitizer + UndefinedBehaviorSanitizer, the web version in
-# headless chromium, and the fuzzers.
+# headless chromium and firefox, and the fuzzers.
 #   FUZZ_SECONDS (default 60) sets how long each fuzzer runs; 0 skips fuzzing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,6 +24,8 @@ LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
 
 echo "== Web version (WebAssembly) in headless chromium"
 JOBS="$jobs" "$root/scripts/test-web.sh"
+echo "== Web version (WebAssembly) in headless firefox"
+JOBS="$jobs" "$root/scripts/test-firefox.sh"
 
 if [ "$fuzz_seconds" -gt 0 ] && [ -x tests/fuzz/run_fuzzers.sh ]; then
   echo "== Fuzzers, ${fuzz_seconds} s each"

@@ -1,8 +1,10 @@
 // A small WebDriver BiDi client for the browser tests: starts Debian's firefox-esr headless
 // with a fresh temporary profile, connects to its BiDi WebSocket and sends commands to one
-// page. No browser is downloaded: `firefox` comes from PATH.
+// page. No browser is downloaded: `firefox` comes from PATH. Its sound goes to a private
+// PulseAudio server with a null sink: without any sound output Firefox never starts the
+// audio clock.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BrowserBase } from './browser.mjs';
@@ -31,10 +33,20 @@ export class Firefox extends BrowserBase {
     const profile = mkdtempSync(join(tmpdir(), 'tessarin-firefox-'));
     writeFileSync(join(profile, 'user.js'), Object.entries(kPrefs)
       .map(([name, value]) => `user_pref(${JSON.stringify(name)}, ${JSON.stringify(value)});\n`).join(''));
+    const pulseDir = mkdtempSync(join(tmpdir(), 'tessarin-pulse-'));
+    const pulse = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
+                                       '--load=module-null-sink sink_name=web',
+                                       `--load=module-native-protocol-unix socket=${pulseDir}/native auth-anonymous=1`],
+                        { stdio: 'ignore', env: { ...process.env, HOME: pulseDir, XDG_RUNTIME_DIR: pulseDir } });
+    pulse.on('error', () => {});  // no server: the page reports that it has no sound
     super(spawn('firefox', ['--headless', '--no-remote', '--profile', profile,
                             '--remote-debugging-port=0', 'about:blank'],
-                { stdio: ['ignore', 'ignore', 'pipe'] }), profile, onConsoleError);
+                { stdio: ['ignore', 'ignore', 'pipe'],
+                  env: { ...process.env, PULSE_SERVER: `unix:${pulseDir}/native` } }),
+          profile, onConsoleError);
     this.process.on('error', e => { throw new Error(`cannot start firefox: ${e.message}`); });
+    this.pulse = pulse;
+    this.pulseDir = pulseDir;
     // The port it picked comes on stderr.
     this.address = new Promise((resolve, reject) => {
       let text = '';
@@ -61,9 +73,13 @@ export class Firefox extends BrowserBase {
     return this.command(method, { params }, text => this.socket.send(text));
   }
 
-  // Opens the session on the browser's first tab and listens to its console.
+  // Opens the session on the browser's first tab and listens to its console, once the sound
+  // server is up (it takes far less than the browser).
   async open() {
     const address = await this.address;
+    for (let i = 0; i < 100 && !existsSync(`${this.pulseDir}/native`); ++i) {
+      await new Promise(r => setTimeout(r, 50));
+    }
     this.socket = await WebSocketClient.connect(`${address}/session`,
                                                 text => this.dispatch(JSON.parse(text)));
     await this.send('session.new', { capabilities: {} });
@@ -99,8 +115,18 @@ export class Firefox extends BrowserBase {
     await this.send('browsingContext.activate', { context: this.context });
   }
 
-  close() {
+  async close() {
     const closing = this.socket ? this.send('browser.close') : Promise.resolve();
-    return this.finish(closing).finally(() => this.socket?.close());
+    try {
+      await this.finish(closing);
+    } finally {
+      this.socket?.close();
+      if (this.pulse.exitCode === null && this.pulse.signalCode === null && this.pulse.pid) {
+        const exited = new Promise(r => this.pulse.once('exit', r));
+        this.pulse.kill();
+        await exited;
+      }
+      rmSync(this.pulseDir, { recursive: true, force: true });
+    }
   }
 }
