@@ -1,6 +1,6 @@
 // A small WebDriver BiDi client for the browser tests: starts Debian's firefox-esr headless
 // with a fresh temporary profile, connects to its BiDi WebSocket and sends commands to one
-// page. No browser is downloaded: `firefox` comes from PATH. Its sound goes to a private
+// page. No browser is downloaded: `firefox-esr` comes from PATH. Its sound goes to a private
 // PulseAudio server with a null sink: without any sound output Firefox never starts the
 // audio clock.
 import { spawn } from 'node:child_process';
@@ -39,21 +39,25 @@ export class Firefox extends BrowserBase {
                                        `--load=module-native-protocol-unix socket=${pulseDir}/native auth-anonymous=1`],
                         { stdio: 'ignore', env: { ...process.env, HOME: pulseDir, XDG_RUNTIME_DIR: pulseDir } });
     pulse.on('error', () => {});  // no server: the page reports that it has no sound
-    super(spawn('firefox', ['--headless', '--no-remote', '--profile', profile,
-                            '--remote-debugging-port=0', 'about:blank'],
+    super(spawn('firefox-esr', ['--headless', '--no-remote', '--profile', profile,
+                                '--remote-debugging-port=0', 'about:blank'],
                 { stdio: ['ignore', 'ignore', 'pipe'],
                   env: { ...process.env, PULSE_SERVER: `unix:${pulseDir}/native` } }),
           profile, onConsoleError);
     this.process.on('error', e => { throw new Error(`cannot start firefox: ${e.message}`); });
     this.pulse = pulse;
     this.pulseDir = pulseDir;
-    // The port it picked comes on stderr.
+    // The port it picked comes on stderr, which is read on (and dropped) after that.
     this.address = new Promise((resolve, reject) => {
-      let text = '';
+      let text = '', found = false;
       this.process.stderr.on('data', chunk => {
+        if (found) return;
         text += chunk.toString('utf8');
         const m = /WebDriver BiDi listening on (ws:\/\/\S+)/.exec(text);
-        if (m) resolve(m[1]);
+        if (m) {
+          found = true;
+          resolve(m[1]);
+        }
       });
       this.process.once('exit', code => reject(new Error(`firefox exited (${code}): ${text}`)));
     });
