@@ -7,10 +7,6 @@
 #include "framework/numeric.h"
 #include "raster/blend.h"
 
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
-
 namespace {
 
 // Absolute value in 32-bit two's complement: |-2^31| stays -2^31.
@@ -28,7 +24,6 @@ int32_t ScrollOffset(float scroll) {
   return static_cast<int32_t>(static_cast<uint32_t>(Trunc(scroll)) << 8);
 }
 
-#if !defined(__wasm_simd128__)  // the WebAssembly build shades four pixels at once
 // The texel with the shade sh = (w >> 8) mod 65536 put on: red becomes the shade alone, green
 // and blue get it added modulo 65536; every channel is then limited to 255.
 uint32_t ShadedTexel(uint32_t texel, int32_t w) {
@@ -40,8 +35,6 @@ uint32_t ShadedTexel(uint32_t texel, int32_t w) {
   if (blue > 255u) blue = 255u;
   return (red << 16) | (green << 8) | blue;
 }
-
-#endif
 
 }  // namespace
 
@@ -96,62 +89,9 @@ int BlockGrid::TraceTunnel(float scroll, float angle) {
 // lookups. mix(old, shaded) gives the new pixel. Pixel k's coordinates are the left pixel's
 // plus k steps (the same wrapped sums as stepping k times), and both loops are kept rolled,
 // so that the compiler vectorises them as loops.
-#if defined(__wasm_simd128__)
-// The texels of four pixels whose 32-bit coordinate lanes are u and v.
-inline v128_t TexelsFour(const uint32_t* texture, v128_t u, v128_t v) {
-  const v128_t index = wasm_v128_or(wasm_v128_and(v, wasm_i32x4_splat(0xFF00)),
-                                    wasm_v128_and(wasm_u32x4_shr(u, 8), wasm_i32x4_splat(0xFF)));
-  v128_t t = wasm_v128_load32_zero(texture + wasm_i32x4_extract_lane(index, 0));
-  t = wasm_v128_load32_lane(texture + wasm_i32x4_extract_lane(index, 1), t, 1);
-  t = wasm_v128_load32_lane(texture + wasm_i32x4_extract_lane(index, 2), t, 2);
-  return wasm_v128_load32_lane(texture + wasm_i32x4_extract_lane(index, 3), t, 3);
-}
-
-// ShadedTexel on four pixels, in 16-bit lanes: blue, green, red and the top byte of each
-// texel (red and the top byte cleared) plus the pixel's shade, bits 8..23 of its w, added
-// modulo 65536 and limited to 255, so red becomes the limited shade alone; the top byte is
-// cleared again after narrowing.
-inline v128_t ShadedFour(v128_t texel, v128_t w) {
-  const v128_t blueGreen = wasm_v128_and(texel, wasm_i32x4_splat(0xFFFF));
-  const v128_t limit = wasm_i16x8_splat(255);
-  const v128_t low = wasm_u16x8_min(
-      wasm_i16x8_add(wasm_u16x8_extend_low_u8x16(blueGreen),
-                     wasm_i8x16_shuffle(w, w, 1, 2, 1, 2, 1, 2, 1, 2, 5, 6, 5, 6, 5, 6, 5, 6)),
-      limit);
-  const v128_t high = wasm_u16x8_min(
-      wasm_i16x8_add(wasm_u16x8_extend_high_u8x16(blueGreen),
-                     wasm_i8x16_shuffle(w, w, 9, 10, 9, 10, 9, 10, 9, 10, 13, 14, 13, 14, 13, 14,
-                                        13, 14)),
-      limit);
-  return wasm_v128_and(wasm_u8x16_narrow_i16x8(low, high), wasm_i32x4_splat(0xFFFFFF));
-}
-#endif
-
-// Gathers a block row's texels, then shades (and blends) the 8 pixels in a loop without
-// lookups. mix(old, shaded) gives the new pixel. Pixel k's coordinates are the left pixel's
-// plus k steps (the same wrapped sums as stepping k times), and both loops are kept rolled,
-// so that the compiler vectorises them as loops.
 template <typename Mix>
 void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGrid::BlockRow row,
                    Mix mix) {
-#if defined(__wasm_simd128__)
-  // Two groups of four pixels, their coordinates in 32-bit lanes.
-  const v128_t lane = wasm_i32x4_make(0, 1, 2, 3);
-  const v128_t su = wasm_i32x4_splat(static_cast<int32_t>(row.su));
-  const v128_t sv = wasm_i32x4_splat(static_cast<int32_t>(row.sv));
-  const v128_t sw = wasm_i32x4_splat(static_cast<int32_t>(row.sw));
-  const v128_t u = wasm_i32x4_add(wasm_i32x4_splat(static_cast<int32_t>(row.u)), wasm_i32x4_mul(lane, su));
-  const v128_t v = wasm_i32x4_add(wasm_i32x4_splat(static_cast<int32_t>(row.v)), wasm_i32x4_mul(lane, sv));
-  const v128_t w = wasm_i32x4_add(wasm_i32x4_splat(static_cast<int32_t>(row.w)), wasm_i32x4_mul(lane, sw));
-  const v128_t four = wasm_i32x4_splat(4);
-  uint32_t shaded[8];
-  wasm_v128_store(shaded, ShadedFour(TexelsFour(texture, u, v), w));
-  wasm_v128_store(shaded + 4,
-                  ShadedFour(TexelsFour(texture, wasm_i32x4_add(u, wasm_i32x4_mul(four, su)),
-                                        wasm_i32x4_add(v, wasm_i32x4_mul(four, sv))),
-                             wasm_i32x4_add(w, wasm_i32x4_mul(four, sw))));
-  for (int k = 0; k < 8; ++k) pixel[k] = mix(pixel[k], shaded[k]);
-#else
   uint32_t texel[8];
 #pragma GCC unroll 1
   for (uint32_t k = 0; k < 8; ++k) {
@@ -161,7 +101,6 @@ void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGri
   for (uint32_t k = 0; k < 8; ++k) {
     pixel[k] = mix(pixel[k], ShadedTexel(texel[k], static_cast<int32_t>(row.w + k * row.sw)));
   }
-#endif
 }
 
 TESSARIN_CLONE_AVX2 int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back,
