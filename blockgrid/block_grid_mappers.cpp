@@ -7,6 +7,10 @@
 #include "framework/numeric.h"
 #include "raster/blend.h"
 
+#if TESSARIN_AVX2_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Absolute value in 32-bit two's complement: |-2^31| stays -2^31.
@@ -103,9 +107,132 @@ void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGri
   }
 }
 
+#if TESSARIN_AVX2_KERNELS
+namespace {
+
+enum BlockMix { kMixReplace, kMixTrail, kMixAverage };
+
+// Lane m: top + m * ((bottom - top) >> 3), the value the edge walk reaches at row m.
+__attribute__((target("avx2"))) inline __m256i EdgeRows(int32_t top, int32_t bottom) {
+  const int32_t step = static_cast<int32_t>(static_cast<uint32_t>(bottom) -
+                                            static_cast<uint32_t>(top)) >> 3;
+  return _mm256_add_epi32(_mm256_set1_epi32(top),
+                          _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                             _mm256_set1_epi32(step)));
+}
+
+// ShadedTexel of the texels at (u, v), lane by lane.
+__attribute__((target("avx2"))) inline __m256i ShadedTexels(const uint32_t* texture, __m256i u,
+                                                            __m256i v, __m256i w) {
+  const __m256i low8 = _mm256_set1_epi32(0xFF), low16 = _mm256_set1_epi32(0xFFFF);
+  const __m256i index = _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi32(0xFF00)),
+                                        _mm256_and_si256(_mm256_srli_epi32(u, 8), low8));
+  const __m256i texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), index, 4);
+  const __m256i sh = _mm256_and_si256(_mm256_srli_epi32(w, 8), low16);
+  const __m256i red = _mm256_min_epu32(sh, low8);
+  const __m256i green = _mm256_min_epu32(
+      _mm256_and_si256(
+          _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(texel, 8), low8), sh), low16),
+      low8);
+  const __m256i blue = _mm256_min_epu32(
+      _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(texel, low8), sh), low16), low8);
+  return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)),
+                         blue);
+}
+
+// Rows of the 8 x 8 block from its columns: lane m of a[k] goes to lane k of a[m].
+__attribute__((target("avx2"))) inline void Transpose8(__m256i a[8]) {
+  __m256i t[8], q[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_epi32(a[i], a[i + 1]);
+    t[i + 1] = _mm256_unpackhi_epi32(a[i], a[i + 1]);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    q[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+    q[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+    q[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+    q[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    a[i] = _mm256_permute2x128_si256(q[i], q[i + 4], 0x20);
+    a[i + 4] = _mm256_permute2x128_si256(q[i], q[i + 4], 0x31);
+  }
+}
+
+// DrawPlane and DrawTunnel with a block's 8 rows as the lanes of one vector: lane m walks
+// row m's pixels (each step the same wrapped sum as the scalar walk), one column of the
+// block per step; the 8 columns are then turned into rows, mixed with the frame and stored.
+// A block uses front when its top-left flag is 1, else back; a null texture skips it.
+template <int kMix>
+__attribute__((target("avx2"))) void DrawShadedBlocksAvx2(const BlockGrid& g,
+                                                          const uint32_t* front,
+                                                          const uint32_t* back,
+                                                          uint32_t* target) {
+  const __m256i redBlue = _mm256_set1_epi32(0xFF00FF), green = _mm256_set1_epi32(0xFF00);
+  const __m256i half = _mm256_set1_epi32(0x7F7F7F);
+  const __m256i oldWeight = _mm256_set1_epi32(192), newWeight = _mm256_set1_epi32(63);
+  for (int r = 0; r < BlockGrid::kBlockRows; ++r) {
+    const int32_t* rowStart = g.rows.entry + 8 * r;
+    for (int c = 0; c < BlockGrid::kBlockColumns; ++c) {
+      const int tl = BlockGrid::Index(c, r), bl = tl + 1;
+      const int tr = tl + BlockGrid::kRows, br = tr + 1;
+      const uint32_t* texture = g.flag[tl] == 1 ? front : back;
+      if (texture == nullptr) continue;
+      __m256i u = EdgeRows(g.u[tl], g.u[bl]);
+      __m256i v = EdgeRows(g.v[tl], g.v[bl]);
+      __m256i w = EdgeRows(g.w[tl], g.w[bl]);
+      const __m256i su = _mm256_srai_epi32(_mm256_sub_epi32(EdgeRows(g.u[tr], g.u[br]), u), 3);
+      const __m256i sv = _mm256_srai_epi32(_mm256_sub_epi32(EdgeRows(g.v[tr], g.v[br]), v), 3);
+      const __m256i sw = _mm256_srai_epi32(_mm256_sub_epi32(EdgeRows(g.w[tr], g.w[br]), w), 3);
+      __m256i block[8];
+      for (int k = 0; k < 8; ++k) {
+        block[k] = ShadedTexels(texture, u, v, w);
+        u = _mm256_add_epi32(u, su);
+        v = _mm256_add_epi32(v, sv);
+        w = _mm256_add_epi32(w, sw);
+      }
+      Transpose8(block);
+      for (int m = 0; m < 8; ++m) {
+        __m256i* pixel = reinterpret_cast<__m256i*>(target + rowStart[m] + 8 * c);
+        __m256i out = block[m];
+        if (kMix == kMixTrail) {  // BlendMix(old, out, 192)
+          const __m256i old = _mm256_loadu_si256(pixel);
+          const __m256i rb = _mm256_srli_epi32(
+              _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(old, redBlue), oldWeight),
+                               _mm256_mullo_epi32(_mm256_and_si256(out, redBlue), newWeight)),
+              8);
+          const __m256i g8 = _mm256_srli_epi32(
+              _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(old, green), oldWeight),
+                               _mm256_mullo_epi32(_mm256_and_si256(out, green), newWeight)),
+              8);
+          out = _mm256_or_si256(_mm256_and_si256(rb, redBlue), _mm256_and_si256(g8, green));
+        } else if (kMix == kMixAverage) {  // BlendAverage(out, old)
+          const __m256i old = _mm256_loadu_si256(pixel);
+          out = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(out, 1), half),
+                                 _mm256_and_si256(_mm256_srli_epi32(old, 1), half));
+        }
+        _mm256_storeu_si256(pixel, out);
+      }
+    }
+  }
+}
+
+}  // namespace
+#endif
+
 TESSARIN_CLONE_AVX2 int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back,
                                              uint32_t* target, int blend) const {
   if (target == nullptr) return 1;
+#if TESSARIN_AVX2_KERNELS
+  if (CpuHasAvx2()) {
+    if (blend == 0) {
+      DrawShadedBlocksAvx2<kMixReplace>(*this, front, back, target);
+    } else {
+      DrawShadedBlocksAvx2<kMixTrail>(*this, front, back, target);
+    }
+    return 1;
+  }
+#endif
   // Blocks are disjoint, so any order gives the same frame: block rows top to bottom walk
   // the frame in memory order, each cache line loaded once.
   for (int r = 0; r < kBlockRows; ++r) {
@@ -131,6 +258,16 @@ TESSARIN_CLONE_AVX2 int BlockGrid::DrawPlane(const uint32_t* front, const uint32
 TESSARIN_CLONE_AVX2 int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target,
                                               int blend) const {
   if (texture == nullptr || target == nullptr) return 1;
+#if TESSARIN_AVX2_KERNELS
+  if (CpuHasAvx2()) {
+    if (blend == 0) {
+      DrawShadedBlocksAvx2<kMixReplace>(*this, texture, texture, target);
+    } else {
+      DrawShadedBlocksAvx2<kMixAverage>(*this, texture, texture, target);
+    }
+    return 1;
+  }
+#endif
   for (int r = 0; r < kBlockRows; ++r) {  // in memory order, as DrawPlane
     for (int c = 0; c < kBlockColumns; ++c) {
       if (blend == 0) {
