@@ -121,23 +121,34 @@ __attribute__((target("avx2"))) inline __m256i EdgeRows(int32_t top, int32_t bot
                                              _mm256_set1_epi32(step)));
 }
 
-// ShadedTexel of the texels at (u, v), lane by lane.
+// A byte shuffle within each 32-bit lane, the same in all 8: byte k of a lane takes byte
+// pick[k] of it, or 0 where pick[k] is -1.
+__attribute__((target("avx2"))) inline __m256i LaneBytes(int b0, int b1, int b2, int b3) {
+  const auto at = [](int pick, int lane) { return static_cast<char>(pick < 0 ? -1 : 4 * lane + pick); };
+  return _mm256_setr_epi8(at(b0, 0), at(b1, 0), at(b2, 0), at(b3, 0), at(b0, 1), at(b1, 1),
+                          at(b2, 1), at(b3, 1), at(b0, 2), at(b1, 2), at(b2, 2), at(b3, 2),
+                          at(b0, 3), at(b1, 3), at(b2, 3), at(b3, 3), at(b0, 0), at(b1, 0),
+                          at(b2, 0), at(b3, 0), at(b0, 1), at(b1, 1), at(b2, 1), at(b3, 1),
+                          at(b0, 2), at(b1, 2), at(b2, 2), at(b3, 2), at(b0, 3), at(b1, 3),
+                          at(b2, 3), at(b3, 3));
+}
+
+// ShadedTexel of the texels at (u, v), lane by lane. The shade (bits 8..23 of w) goes into
+// both 16-bit halves of a lane, blue and green into one half each: 16-bit sums wrap modulo
+// 65536 and an unsigned minimum limits them to 255, as ShadedTexel does.
 __attribute__((target("avx2"))) inline __m256i ShadedTexels(const uint32_t* texture, __m256i u,
                                                             __m256i v, __m256i w) {
-  const __m256i low8 = _mm256_set1_epi32(0xFF), low16 = _mm256_set1_epi32(0xFFFF);
   const __m256i index = _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi32(0xFF00)),
-                                        _mm256_and_si256(_mm256_srli_epi32(u, 8), low8));
+                                        _mm256_shuffle_epi8(u, LaneBytes(1, -1, -1, -1)));
   const __m256i texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), index, 4);
-  const __m256i sh = _mm256_and_si256(_mm256_srli_epi32(w, 8), low16);
-  const __m256i red = _mm256_min_epu32(sh, low8);
-  const __m256i green = _mm256_min_epu32(
-      _mm256_and_si256(
-          _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(texel, 8), low8), sh), low16),
-      low8);
-  const __m256i blue = _mm256_min_epu32(
-      _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(texel, low8), sh), low16), low8);
-  return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)),
-                         blue);
+  const __m256i limit = _mm256_set1_epi16(255);
+  const __m256i shade = _mm256_shuffle_epi8(w, LaneBytes(1, 2, 1, 2));
+  const __m256i blueGreen = _mm256_min_epu16(
+      _mm256_add_epi16(_mm256_shuffle_epi8(texel, LaneBytes(0, -1, 1, -1)), shade), limit);
+  const __m256i red = _mm256_min_epu16(shade, limit);
+  // Bytes (blue, red, green, red), then (blue, green, red, 0).
+  return _mm256_shuffle_epi8(_mm256_or_si256(blueGreen, _mm256_slli_epi32(red, 8)),
+                             LaneBytes(0, 2, 1, -1));
 }
 
 // Rows of the 8 x 8 block from its columns: lane m of a[k] goes to lane k of a[m].

@@ -85,48 +85,83 @@ int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const V
   depthBottom = -1;
   if (mode == FillEnvironment && !texture) return 1;
 
+  // In a closed mesh a vertex is shared by about six faces: project each once. Indices are
+  // taken unsigned, so a negative one (or one past the slots) sends the call to per-corner
+  // projection.
+  uint32_t highest = 0;
   for (int i = 0; i < faceCount; ++i) {
     const Face& face = faces[i];
-    const Vec3& p0 = vertices[face.i0];
-    const Vec3& p1 = vertices[face.i1];
-    const Vec3& p2 = vertices[face.i2];
-    if (!FacesViewer(p0, p1, p2, viewDir)) continue;
-    ScreenVertex s0, s1, s2;
-    if (!Project(p0, camera.focal, s0) || !Project(p1, camera.focal, s1) ||
-        !Project(p2, camera.focal, s2))
-      continue;
-    const Vec3& n0 = normals[face.i0];
-    const Vec3& n1 = normals[face.i1];
-    const Vec3& n2 = normals[face.i2];
+    highest = std::max(highest, std::max(static_cast<uint32_t>(face.i0),
+                                         std::max(static_cast<uint32_t>(face.i1),
+                                                  static_cast<uint32_t>(face.i2))));
+  }
+  const bool useSlots = highest < kProjectionSlots;
+  if (useSlots && faceCount > 0) {
+    for (uint32_t k = 0; k <= highest; ++k) {
+      if (!Project(vertices[k], camera.focal, projected[k])) projected[k].x = INT32_MIN;
+    }
+  }
 
-    if (mode == FillEnvironment) {
-      // A normal facing the viewer picks the texture's centre. Widened: a wild normal
-      // must not overflow the + 127.
-      const int64_t u0 = int64_t{RoundNearest(n0.x * 128.0f)} + 127;
-      const int64_t v0 = int64_t{RoundNearest(n0.y * 128.0f)} + 127;
-      const int64_t u1 = int64_t{RoundNearest(n1.x * 128.0f)} + 127;
-      const int64_t v1 = int64_t{RoundNearest(n1.y * 128.0f)} + 127;
-      const int64_t u2 = int64_t{RoundNearest(n2.x * 128.0f)} + 127;
-      const int64_t v2 = int64_t{RoundNearest(n2.y * 128.0f)} + 127;
-      SetSpanRows(s0, s1, s2);
-      ResetSpans();
-      ScanEdgeZUV(s0, u0, v0, s1, u1, v1);
-      ScanEdgeZUV(s1, u1, v1, s2, u2, v2);
-      ScanEdgeZUV(s2, u2, v2, s0, u0, v0);
-      FillEnvironmentSpans();
-    } else if (mode == FillFlat) {
-      Vec3 n{n0.x + n1.x + n2.x, n0.y + n1.y + n2.y, n0.z + n1.z + n2.z};
-      Normalize(n);
-      const uint32_t colour = FlatColour(n, lightDir, colourScale, ambient);
-      SetSpanRows(s0, s1, s2);
-      ResetSpans();
-      ScanEdgeZ(s0, s1);
-      ScanEdgeZ(s1, s2);
-      ScanEdgeZ(s2, s0);
-      FillFlatSpans(colour);
+  const Vec3 view = viewDir;
+  for (int batch = 0; batch < faceCount; batch += kFaceBatch) {
+    const int count = std::min(kFaceBatch, faceCount - batch);
+    const Face* batchFaces = faces + batch;
+    for (int j = 0; j < count; ++j) {
+      const Face& face = batchFaces[j];
+      facing[j] = FacesViewer(vertices[face.i0], vertices[face.i1], vertices[face.i2], view);
+    }
+    for (int j = 0; j < count; ++j) {
+      if (!facing[j]) continue;
+      const Face& face = batchFaces[j];
+      ScreenVertex s0, s1, s2;
+      if (useSlots) {
+        s0 = projected[face.i0];
+        s1 = projected[face.i1];
+        s2 = projected[face.i2];
+        if (s0.x == INT32_MIN || s1.x == INT32_MIN || s2.x == INT32_MIN) continue;
+      } else if (!Project(vertices[face.i0], camera.focal, s0) ||
+                 !Project(vertices[face.i1], camera.focal, s1) ||
+                 !Project(vertices[face.i2], camera.focal, s2)) {
+        continue;
+      }
+      DrawFace(face, s0, s1, s2, normals);
     }
   }
   return 1;
+}
+
+void TriangleRenderer::DrawFace(const Face& face, const ScreenVertex& s0, const ScreenVertex& s1,
+                                const ScreenVertex& s2, const Vec3* normals) {
+  const Vec3& n0 = normals[face.i0];
+  const Vec3& n1 = normals[face.i1];
+  const Vec3& n2 = normals[face.i2];
+
+  if (mode == FillEnvironment) {
+    // A normal facing the viewer picks the texture's centre. Widened: a wild normal
+    // must not overflow the + 127.
+    const int64_t u0 = int64_t{RoundNearest(n0.x * 128.0f)} + 127;
+    const int64_t v0 = int64_t{RoundNearest(n0.y * 128.0f)} + 127;
+    const int64_t u1 = int64_t{RoundNearest(n1.x * 128.0f)} + 127;
+    const int64_t v1 = int64_t{RoundNearest(n1.y * 128.0f)} + 127;
+    const int64_t u2 = int64_t{RoundNearest(n2.x * 128.0f)} + 127;
+    const int64_t v2 = int64_t{RoundNearest(n2.y * 128.0f)} + 127;
+    SetSpanRows(s0, s1, s2);
+    ResetSpans();
+    ScanEdgeZUV(s0, u0, v0, s1, u1, v1);
+    ScanEdgeZUV(s1, u1, v1, s2, u2, v2);
+    ScanEdgeZUV(s2, u2, v2, s0, u0, v0);
+    FillEnvironmentSpans();
+  } else if (mode == FillFlat) {
+    Vec3 n{n0.x + n1.x + n2.x, n0.y + n1.y + n2.y, n0.z + n1.z + n2.z};
+    Normalize(n);
+    const uint32_t colour = FlatColour(n, lightDir, colourScale, ambient);
+    SetSpanRows(s0, s1, s2);
+    ResetSpans();
+    ScanEdgeZ(s0, s1);
+    ScanEdgeZ(s1, s2);
+    ScanEdgeZ(s2, s0);
+    FillFlatSpans(colour);
+  }
 }
 
 // The edge walkers only offer rows between the corners' rows, within the frame, so only

@@ -294,6 +294,50 @@ TEST_F(RendererTest, EveryCallStartsFromAClearDepthBuffer) {
   }
 }
 
+TEST_F(RendererTest, SharedVerticesDrawAsSeparateOnes) {
+  // A strip of faces over shared vertices (several batches of faces, corners that do not
+  // project among them) against the same faces with three vertices of their own each,
+  // placed past the projection slots: the same frame and depth buffer.
+  std::vector<Vec3> shared;
+  std::vector<Face> strip;
+  for (int i = 0; i < 401; ++i) {
+    const float x = 10.0f + (i / 2) * 1.5f, y = 60.0f + (i % 2) * 90.0f + (i % 7);
+    const float z = i % 97 == 50 ? 0.0f : 150.0f + (i % 13) * 9.0f;
+    shared.push_back(Vec3{(x - 160) * z / 200, (y - 120) * z / 200, z});
+  }
+  for (int i = 0; i + 2 < 401; ++i)
+    strip.push_back(i % 2 ? Face{i, i + 2, i + 1} : Face{i, i + 1, i + 2});
+  std::vector<Vec3> sharedNormals;
+  for (size_t i = 0; i < shared.size(); ++i)
+    sharedNormals.push_back(Vec3{std::sin(0.1f * i), std::cos(0.07f * i), -0.5f});
+  const int32_t far = 40000;
+  std::vector<Vec3> own(far + 3 * strip.size(), Vec3{0, 0, 100}), normals(own.size());
+  std::vector<Face> separate;
+  for (const Face& f : strip) {
+    const int32_t k = far + 3 * static_cast<int32_t>(separate.size());
+    const int32_t corners[3] = {f.i0, f.i1, f.i2};
+    for (int c = 0; c < 3; ++c) {
+      own[k + c] = shared[corners[c]];
+      normals[k + c] = sharedNormals[corners[c]];
+    }
+    separate.push_back(Face{k, k + 1, k + 2});
+  }
+  for (int mode : {FillEnvironment, FillFlat}) {
+    renderer->mode = mode;
+    frame.Clear();
+    renderer->DrawTriangles(camera, shared.data(), sharedNormals.data(), strip.data(),
+                            static_cast<int>(strip.size()));
+    const std::vector<uint32_t> first(frame.pixels(), frame.pixels() + kFramePixels);
+    const std::vector<int32_t> firstDepth(renderer->depth, renderer->depth + kFramePixels);
+    EXPECT_GT(frame.Drawn(), 10000) << mode;
+    frame.Clear();
+    renderer->DrawTriangles(camera, own.data(), normals.data(), separate.data(),
+                            static_cast<int>(separate.size()));
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), frame.pixels())) << mode;
+    EXPECT_TRUE(std::equal(firstDepth.begin(), firstDepth.end(), renderer->depth)) << mode;
+  }
+}
+
 TEST_F(RendererTest, SkippedFaces) {
   for (int mode : {FillEnvironment, FillFlat}) {
     renderer->mode = mode;

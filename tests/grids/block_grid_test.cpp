@@ -278,6 +278,31 @@ TEST_F(BlockGridTest, BlockWalkInterpolatesWithinTheBlock) {
           << k << "," << m;
 }
 
+TEST_F(BlockGridTest, MappersWalkTheBlockPixelByPixel) {
+  // Block (3, 2) as in BlockWalkInterpolatesWithinTheBlock, with w from 0 to 2048 (right) and
+  // 16384 (bottom): pixel (k, m) takes texel (8k + km, 8m) and shade 8m + k, which is its
+  // red and is added to its green and blue. Every pixel of the block differs.
+  const int tl = BlockGrid::Index(3, 2), tr = tl + BlockGrid::kRows;
+  for (int i = 0; i < BlockGrid::kPoints; ++i) grid->flag[i] = 1;
+  grid->u[tr] = 16384, grid->u[tr + 1] = 32768;
+  grid->v[tl + 1] = grid->v[tr + 1] = 16384;
+  grid->w[tr] = 2048, grid->w[tl + 1] = 16384, grid->w[tr + 1] = 18432;
+  const std::vector<uint32_t> texture = CoordinateTexture();
+  for (int mapper = 0; mapper < 2; ++mapper) {
+    if (mapper == 0) {
+      grid->DrawPlane(texture.data(), texture.data(), frame.data(), 0);
+    } else {
+      grid->DrawTunnel(texture.data(), frame.data(), 0);
+    }
+    for (int m = 0; m < 8; ++m)
+      for (int k = 0; k < 8; ++k) {
+        const uint32_t shade = 8 * m + k;
+        ASSERT_EQ(Pixel(24 + k, 16 + m), shade << 16 | (8 * m + shade) << 8 | (8 * k + k * m + shade))
+            << mapper << ": " << k << "," << m;
+      }
+  }
+}
+
 TEST_F(BlockGridTest, ShiftStepsRoundTowardMinusInfinity) {
   // A difference of -1..-7 steps by -1 (texel 255 from coordinate 0), +1..+7 by 0.
   const std::vector<uint32_t> texture = CoordinateTexture();
