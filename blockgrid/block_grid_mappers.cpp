@@ -121,10 +121,12 @@ __attribute__((target("avx2"))) inline __m256i EdgeRows(int32_t top, int32_t bot
                                              _mm256_set1_epi32(step)));
 }
 
-// A byte shuffle within each 32-bit lane, the same in all 8: byte k of a lane takes byte
-// pick[k] of it, or 0 where pick[k] is -1.
+// A byte shuffle within each 32-bit lane, the same in all 8: byte k of a lane takes its
+// byte bk, or 0 where bk is -1.
 __attribute__((target("avx2"))) inline __m256i LaneBytes(int b0, int b1, int b2, int b3) {
-  const auto at = [](int pick, int lane) { return static_cast<char>(pick < 0 ? -1 : 4 * lane + pick); };
+  const auto at = [](int pick, int lane) {
+    return static_cast<char>(pick < 0 ? -1 : 4 * lane + pick);
+  };
   return _mm256_setr_epi8(at(b0, 0), at(b1, 0), at(b2, 0), at(b3, 0), at(b0, 1), at(b1, 1),
                           at(b2, 1), at(b3, 1), at(b0, 2), at(b1, 2), at(b2, 2), at(b3, 2),
                           at(b0, 3), at(b1, 3), at(b2, 3), at(b3, 3), at(b0, 0), at(b1, 0),
@@ -231,8 +233,8 @@ __attribute__((target("avx2"))) void DrawShadedBlocksAvx2(const BlockGrid& g,
 }  // namespace
 #endif
 
-TESSARIN_CLONE_AVX2 int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back,
-                                             uint32_t* target, int blend) const {
+int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* target,
+                         int blend) const {
   if (target == nullptr) return 1;
 #if TESSARIN_AVX2_KERNELS
   if (CpuHasAvx2()) {
@@ -266,8 +268,7 @@ TESSARIN_CLONE_AVX2 int BlockGrid::DrawPlane(const uint32_t* front, const uint32
   return 1;
 }
 
-TESSARIN_CLONE_AVX2 int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target,
-                                              int blend) const {
+int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) const {
   if (texture == nullptr || target == nullptr) return 1;
 #if TESSARIN_AVX2_KERNELS
   if (CpuHasAvx2()) {

@@ -296,8 +296,8 @@ TEST_F(BlockGridTest, MappersWalkTheBlockPixelByPixel) {
     }
     for (int m = 0; m < 8; ++m)
       for (int k = 0; k < 8; ++k) {
-        const uint32_t shade = 8 * m + k;
-        ASSERT_EQ(Pixel(24 + k, 16 + m), shade << 16 | (8 * m + shade) << 8 | (8 * k + k * m + shade))
+        const uint32_t shade = 8 * m + k, green = 8 * m + shade, blue = 8 * k + k * m + shade;
+        ASSERT_EQ(Pixel(24 + k, 16 + m), shade << 16 | green << 8 | blue)
             << mapper << ": " << k << "," << m;
       }
   }
