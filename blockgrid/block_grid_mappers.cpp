@@ -230,6 +230,21 @@ __attribute__((target("avx2"))) void DrawShadedBlocksAvx2(const BlockGrid& g,
   }
 }
 
+// The AVX2 fill with `blended` as the mix when blend is not 0; false where the processor
+// lacks AVX2 and the plain loops must draw.
+bool DrawWithAvx2(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
+                  uint32_t* target, int blend, BlockMix blended) {
+  if (!CpuHasAvx2()) return false;
+  if (blend == 0) {
+    DrawShadedBlocksAvx2<kMixReplace>(g, front, back, target);
+  } else if (blended == kMixTrail) {
+    DrawShadedBlocksAvx2<kMixTrail>(g, front, back, target);
+  } else {
+    DrawShadedBlocksAvx2<kMixAverage>(g, front, back, target);
+  }
+  return true;
+}
+
 }  // namespace
 #endif
 
@@ -237,14 +252,7 @@ int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* 
                          int blend) const {
   if (target == nullptr) return 1;
 #if TESSARIN_AVX2_KERNELS
-  if (CpuHasAvx2()) {
-    if (blend == 0) {
-      DrawShadedBlocksAvx2<kMixReplace>(*this, front, back, target);
-    } else {
-      DrawShadedBlocksAvx2<kMixTrail>(*this, front, back, target);
-    }
-    return 1;
-  }
+  if (DrawWithAvx2(*this, front, back, target, blend, kMixTrail)) return 1;
 #endif
   // Blocks are disjoint, so any order gives the same frame: block rows top to bottom walk
   // the frame in memory order, each cache line loaded once.
@@ -271,14 +279,7 @@ int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* 
 int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) const {
   if (texture == nullptr || target == nullptr) return 1;
 #if TESSARIN_AVX2_KERNELS
-  if (CpuHasAvx2()) {
-    if (blend == 0) {
-      DrawShadedBlocksAvx2<kMixReplace>(*this, texture, texture, target);
-    } else {
-      DrawShadedBlocksAvx2<kMixAverage>(*this, texture, texture, target);
-    }
-    return 1;
-  }
+  if (DrawWithAvx2(*this, texture, texture, target, blend, kMixAverage)) return 1;
 #endif
   for (int r = 0; r < kBlockRows; ++r) {  // in memory order, as DrawPlane
     for (int c = 0; c < kBlockColumns; ++c) {
