@@ -85,83 +85,48 @@ int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const V
   depthBottom = -1;
   if (mode == FillEnvironment && !texture) return 1;
 
-  // In a closed mesh a vertex is shared by about six faces: project each once. Indices are
-  // taken unsigned, so a negative one (or one past the slots) sends the call to per-corner
-  // projection.
-  uint32_t highest = 0;
   for (int i = 0; i < faceCount; ++i) {
     const Face& face = faces[i];
-    highest = std::max(highest, std::max(static_cast<uint32_t>(face.i0),
-                                         std::max(static_cast<uint32_t>(face.i1),
-                                                  static_cast<uint32_t>(face.i2))));
-  }
-  const bool useSlots = highest < kProjectionSlots;
-  if (useSlots && faceCount > 0) {
-    for (uint32_t k = 0; k <= highest; ++k) {
-      if (!Project(vertices[k], camera.focal, projected[k])) projected[k].x = INT32_MIN;
-    }
-  }
+    const Vec3& p0 = vertices[face.i0];
+    const Vec3& p1 = vertices[face.i1];
+    const Vec3& p2 = vertices[face.i2];
+    if (!FacesViewer(p0, p1, p2, viewDir)) continue;
+    ScreenVertex s0, s1, s2;
+    if (!Project(p0, camera.focal, s0) || !Project(p1, camera.focal, s1) ||
+        !Project(p2, camera.focal, s2))
+      continue;
+    const Vec3& n0 = normals[face.i0];
+    const Vec3& n1 = normals[face.i1];
+    const Vec3& n2 = normals[face.i2];
 
-  const Vec3 view = viewDir;
-  for (int batch = 0; batch < faceCount; batch += kFaceBatch) {
-    const int count = std::min(kFaceBatch, faceCount - batch);
-    const Face* batchFaces = faces + batch;
-    for (int j = 0; j < count; ++j) {
-      const Face& face = batchFaces[j];
-      facing[j] = FacesViewer(vertices[face.i0], vertices[face.i1], vertices[face.i2], view);
-    }
-    for (int j = 0; j < count; ++j) {
-      if (!facing[j]) continue;
-      const Face& face = batchFaces[j];
-      ScreenVertex s0, s1, s2;
-      if (useSlots) {
-        s0 = projected[face.i0];
-        s1 = projected[face.i1];
-        s2 = projected[face.i2];
-        if (s0.x == INT32_MIN || s1.x == INT32_MIN || s2.x == INT32_MIN) continue;
-      } else if (!Project(vertices[face.i0], camera.focal, s0) ||
-                 !Project(vertices[face.i1], camera.focal, s1) ||
-                 !Project(vertices[face.i2], camera.focal, s2)) {
-        continue;
-      }
-      DrawFace(face, s0, s1, s2, normals);
+    if (mode == FillEnvironment) {
+      // A normal facing the viewer picks the texture's centre. Widened: a wild normal
+      // must not overflow the + 127.
+      const int64_t u0 = int64_t{RoundNearest(n0.x * 128.0f)} + 127;
+      const int64_t v0 = int64_t{RoundNearest(n0.y * 128.0f)} + 127;
+      const int64_t u1 = int64_t{RoundNearest(n1.x * 128.0f)} + 127;
+      const int64_t v1 = int64_t{RoundNearest(n1.y * 128.0f)} + 127;
+      const int64_t u2 = int64_t{RoundNearest(n2.x * 128.0f)} + 127;
+      const int64_t v2 = int64_t{RoundNearest(n2.y * 128.0f)} + 127;
+      SetSpanRows(s0, s1, s2);
+      ResetSpans();
+      ScanEdgeZUV(s0, u0, v0, s1, u1, v1);
+      ScanEdgeZUV(s1, u1, v1, s2, u2, v2);
+      ScanEdgeZUV(s2, u2, v2, s0, u0, v0);
+      FillEnvironmentSpans();
+    } else if (mode == FillFlat) {
+      Vec3 n{n0.x + n1.x + n2.x, n0.y + n1.y + n2.y, n0.z + n1.z + n2.z};
+      Normalize(n);
+      const uint32_t colour = FlatColour(n, lightDir, colourScale, ambient);
+      SetSpanRows(s0, s1, s2);
+      ResetSpans();
+      ScanEdgeZ(s0, s1);
+      ScanEdgeZ(s1, s2);
+      ScanEdgeZ(s2, s0);
+      FillFlatSpans(colour);
     }
   }
   return 1;
-}
-
-void TriangleRenderer::DrawFace(const Face& face, const ScreenVertex& s0, const ScreenVertex& s1,
-                                const ScreenVertex& s2, const Vec3* normals) {
-  const Vec3& n0 = normals[face.i0];
-  const Vec3& n1 = normals[face.i1];
-  const Vec3& n2 = normals[face.i2];
-
-  if (mode == FillEnvironment) {
-    // A normal facing the viewer picks the texture's centre. Widened: a wild normal
-    // must not overflow the + 127.
-    const int64_t u0 = int64_t{RoundNearest(n0.x * 128.0f)} + 127;
-    const int64_t v0 = int64_t{RoundNearest(n0.y * 128.0f)} + 127;
-    const int64_t u1 = int64_t{RoundNearest(n1.x * 128.0f)} + 127;
-    const int64_t v1 = int64_t{RoundNearest(n1.y * 128.0f)} + 127;
-    const int64_t u2 = int64_t{RoundNearest(n2.x * 128.0f)} + 127;
-    const int64_t v2 = int64_t{RoundNearest(n2.y * 128.0f)} + 127;
-    SetSpanRows(s0, s1, s2);
-    ResetSpans();
-    ScanEdgeZUV(s0, u0, v0, s1, u1, v1);
-    ScanEdgeZUV(s1, u1, v1, s2, u2, v2);
-    ScanEdgeZUV(s2, u2, v2, s0, u0, v0);
-    FillEnvironmentSpans();
-  } else if (mode == FillFlat) {
-    Vec3 n{n0.x + n1.x + n2.x, n0.y + n1.y + n2.y, n0.z + n1.z + n2.z};
-    Normalize(n);
-    const uint32_t colour = FlatColour(n, lightDir, colourScale, ambient);
-    SetSpanRows(s0, s1, s2);
-    ResetSpans();
-    ScanEdgeZ(s0, s1);
-    ScanEdgeZ(s1, s2);
-    ScanEdgeZ(s2, s0);
-    FillFlatSpans(colour);
-  }
 }
 
 // The edge walkers only offer rows between the corners' rows, within the frame, so only
@@ -224,8 +189,10 @@ void TriangleRenderer::ScanEdgeZ(const ScreenVertex& a, const ScreenVertex& b) {
   const ScreenVertex& top = a.y < b.y ? a : b;
   const ScreenVertex& bottom = a.y < b.y ? b : a;
   const int64_t dy = int64_t{bottom.y} - top.y;
-  const int64_t xStep = (int64_t{bottom.x - top.x} * 65536) / dy;
-  const int64_t zStep = (int64_t{bottom.z - top.z} * 65536) / dy;
+  // An edge one row high (common in small faces) steps by the whole difference: no division.
+  const int64_t dx = int64_t{bottom.x - top.x} * 65536, dz = int64_t{bottom.z - top.z} * 65536;
+  const int64_t xStep = dy == 1 ? dx : dx / dy;
+  const int64_t zStep = dy == 1 ? dz : dz / dy;
   const int first = top.y < 0 ? 0 : top.y;
   const int last = bottom.y > kFrameHeight - 1 ? kFrameHeight - 1 : bottom.y;
   const int64_t skipped = first - int64_t{top.y};  // rows above the frame, still stepped
@@ -253,13 +220,20 @@ void TriangleRenderer::ScanEdgeZUV(const ScreenVertex& a, int64_t ua, int64_t va
   const ScreenVertex& bottom = down ? b : a;
   const int64_t uTop = down ? ua : ub, vTop = down ? va : vb;
   const int64_t uBottom = down ? ub : ua, vBottom = down ? vb : va;
+  const int first = top.y < 0 ? 0 : top.y;
+  const int last = bottom.y - 1 > kFrameHeight - 1 ? kFrameHeight - 1 : bottom.y - 1;
+  // An edge one row high (most edges of a small face) offers just its top row, which takes
+  // no step: no divisions for it, nor for an edge with no row in the frame.
+  if (last < first) return;
+  if (last == top.y) {
+    Offer(last, top.x, int64_t{top.z} * 65536, uTop, vTop);
+    return;
+  }
   const int64_t dy = int64_t{bottom.y} - top.y;
   const int64_t xStep = (int64_t{bottom.x - top.x} * 65536) / dy;
   const int64_t zStep = (int64_t{bottom.z - top.z} * 65536) / dy;
   const int64_t uStep = ((uBottom - uTop) * 65536) / dy;
   const int64_t vStep = ((vBottom - vTop) * 65536) / dy;
-  const int first = top.y < 0 ? 0 : top.y;
-  const int last = bottom.y - 1 > kFrameHeight - 1 ? kFrameHeight - 1 : bottom.y - 1;
   const int64_t skipped = first - int64_t{top.y};
   int64_t x = int64_t{top.x} * 65536 + xStep * skipped;
   int64_t z = int64_t{top.z} * 65536 + zStep * skipped;

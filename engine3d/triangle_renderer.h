@@ -50,22 +50,11 @@ class TriangleRenderer {
                     int faceCount);
 
  private:
-  // Faces are taken in batches: the back-side test of a batch first, in a loop of its own
-  // whose square roots and divisions overlap, then the drawing of its visible faces.
-  static constexpr int kFaceBatch = 256;
-  uint8_t facing[kFaceBatch];
-  // Vertex i's projection (x = INT32_MIN where it does not project), made once per call for
-  // every vertex up to the highest index named; the indices of 3DS meshes always fit.
-  static constexpr uint32_t kProjectionSlots = 32768;
-  ScreenVertex projected[kProjectionSlots];
-
   int spanTop = 0, spanBottom = kFrameHeight - 1;  // rows the current triangle may touch
   // Rows of `depth` that may hold something other than 0x7FFFFFFF: all of them before the
   // first DrawTriangles, then the span rows of the last one. DrawTriangles clears only these.
   int depthTop = 0, depthBottom = kFrameHeight - 1;
 
-  void DrawFace(const Face& face, const ScreenVertex& s0, const ScreenVertex& s1,
-                const ScreenVertex& s2, const Vec3* normals);
   void SetSpanRows(const ScreenVertex& s0, const ScreenVertex& s1, const ScreenVertex& s2);
   void ResetSpans();
   void Offer(int y, int64_t x, int64_t z, int64_t u, int64_t v);

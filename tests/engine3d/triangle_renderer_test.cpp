@@ -160,6 +160,26 @@ TEST_F(RendererTest, EnvironmentBottomRows) {
   for (int x = 140; x < 160; ++x) EXPECT_EQ(frame.at(x, 100), kBackground);
 }
 
+TEST_F(RendererTest, EdgesOneRowHigh) {
+  // (100, 50) -> (120, 51) -> (90, 52): two edges one row high and one of two rows. Row 51
+  // runs from the long edge's x = 95 to the corner at 120; rows 50 and 52 have one column.
+  const std::vector<Vec3> corners = {{100, 50, 200}, {120, 51, 200}, {90, 52, 200}};
+  renderer->mode = FillFlat;
+  Draw(corners, {{0, 1, 2}});
+  for (int y = 48; y < 55; ++y)
+    for (int x = 85; x < 125; ++x)
+      EXPECT_EQ(frame.at(x, y) != kBackground, y == 51 && x >= 95 && x < 120) << x << "," << y;
+  // Texels (127, 127), (191, 127) and (63, 159) at the corners: the long edge reaches row
+  // 51 at (95, 143); across the span u steps by 96 * 65536 / 26 = 241979 (truncated) and v
+  // by -16 * 65536 / 26 = -40329, so column 119 reads (183, 128).
+  frame.Clear();
+  renderer->mode = FillEnvironment;
+  Draw(corners, {{0, 1, 2}}, {{0, 0, -1}, {0.5f, 0, -0.8f}, {-0.5f, 0.25f, -0.8f}});
+  EXPECT_EQ(frame.at(95, 51), 0x01008F5Fu);
+  EXPECT_EQ(frame.at(119, 51), 0x010080B7u);
+  EXPECT_EQ(frame.Drawn(), 25);
+}
+
 TEST_F(RendererTest, EdgeWalkersDiffer) {
   // Pointed bottom at (110, 53): the two sloped edges reach row 53 at 16.16 x of 109.99998
   // and 110.00002. The flat walker includes the bottom row and floors, so the row gets the
@@ -291,50 +311,6 @@ TEST_F(RendererTest, EveryCallStartsFromAClearDepthBuffer) {
     Draw(calls[i], {{0, 1, 2}});
     ASSERT_TRUE(std::equal(renderer->depth, renderer->depth + kFramePixels, fresh->depth)) << i;
     std::swap(fresh, renderer);
-  }
-}
-
-TEST_F(RendererTest, SharedVerticesDrawAsSeparateOnes) {
-  // A strip of faces over shared vertices (several batches of faces, corners that do not
-  // project among them) against the same faces with three vertices of their own each,
-  // placed past the projection slots: the same frame and depth buffer.
-  std::vector<Vec3> shared;
-  std::vector<Face> strip;
-  for (int i = 0; i < 401; ++i) {
-    const float x = 10.0f + (i / 2) * 1.5f, y = 60.0f + (i % 2) * 90.0f + (i % 7);
-    const float z = i % 97 == 50 ? 0.0f : 150.0f + (i % 13) * 9.0f;
-    shared.push_back(Vec3{(x - 160) * z / 200, (y - 120) * z / 200, z});
-  }
-  for (int i = 0; i + 2 < 401; ++i)
-    strip.push_back(i % 2 ? Face{i, i + 2, i + 1} : Face{i, i + 1, i + 2});
-  std::vector<Vec3> sharedNormals;
-  for (size_t i = 0; i < shared.size(); ++i)
-    sharedNormals.push_back(Vec3{std::sin(0.1f * i), std::cos(0.07f * i), -0.5f});
-  const int32_t far = 40000;
-  std::vector<Vec3> own(far + 3 * strip.size(), Vec3{0, 0, 100}), normals(own.size());
-  std::vector<Face> separate;
-  for (const Face& f : strip) {
-    const int32_t k = far + 3 * static_cast<int32_t>(separate.size());
-    const int32_t corners[3] = {f.i0, f.i1, f.i2};
-    for (int c = 0; c < 3; ++c) {
-      own[k + c] = shared[corners[c]];
-      normals[k + c] = sharedNormals[corners[c]];
-    }
-    separate.push_back(Face{k, k + 1, k + 2});
-  }
-  for (int mode : {FillEnvironment, FillFlat}) {
-    renderer->mode = mode;
-    frame.Clear();
-    renderer->DrawTriangles(camera, shared.data(), sharedNormals.data(), strip.data(),
-                            static_cast<int>(strip.size()));
-    const std::vector<uint32_t> first(frame.pixels(), frame.pixels() + kFramePixels);
-    const std::vector<int32_t> firstDepth(renderer->depth, renderer->depth + kFramePixels);
-    EXPECT_GT(frame.Drawn(), 10000) << mode;
-    frame.Clear();
-    renderer->DrawTriangles(camera, own.data(), normals.data(), separate.data(),
-                            static_cast<int>(separate.size()));
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), frame.pixels())) << mode;
-    EXPECT_TRUE(std::equal(firstDepth.begin(), firstDepth.end(), renderer->depth)) << mode;
   }
 }
 
