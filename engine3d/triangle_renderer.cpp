@@ -258,10 +258,12 @@ void TriangleRenderer::FillEnvironmentSpans() {
     const int end = right < kLastColumn ? right : kLastColumn;
     // A span of one column (most rows of a small face) draws nothing: skip its divisions.
     if (start >= end) continue;
+    // A span drawing just its left end's pixel takes no step: no divisions for it either.
+    const bool steps = end - start > 1 || start != left;
     const int64_t count = int64_t{right} - left + 1;
-    const int64_t zStep = (int64_t{spanRightZ[y]} - spanLeftZ[y]) / count;
-    const int64_t uStep = ((int64_t{spanRightU[y]} - spanLeftU[y]) * 65536) / count;
-    const int64_t vStep = ((int64_t{spanRightV[y]} - spanLeftV[y]) * 65536) / count;
+    const int64_t zStep = steps ? (int64_t{spanRightZ[y]} - spanLeftZ[y]) / count : 0;
+    const int64_t uStep = steps ? ((int64_t{spanRightU[y]} - spanLeftU[y]) * 65536) / count : 0;
+    const int64_t vStep = steps ? ((int64_t{spanRightV[y]} - spanLeftV[y]) * 65536) / count : 0;
     const int64_t skipped = start - left;
     int64_t z = spanLeftZ[y] + zStep * skipped;
     int64_t u = int64_t{spanLeftU[y]} * 65536 + uStep * skipped;
@@ -287,8 +289,9 @@ void TriangleRenderer::FillFlatSpans(uint32_t colour) {
     const int start = left < 0 ? 0 : left;
     const int end = right < kLastColumn ? right : kLastColumn;
     if (start >= end) continue;  // nothing to draw, no division to make
+    const bool steps = end - start > 1 || start != left;  // as in FillEnvironmentSpans
     const int64_t count = int64_t{right} - left + 1;
-    const int64_t zStep = (int64_t{spanRightZ[y]} - spanLeftZ[y]) / count;
+    const int64_t zStep = steps ? (int64_t{spanRightZ[y]} - spanLeftZ[y]) / count : 0;
     int64_t z = spanLeftZ[y] + zStep * (start - left);
     uint32_t* pixel = target + rows[y];
     int32_t* depthRow = depth + rows[y];

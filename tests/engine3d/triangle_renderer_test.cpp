@@ -239,7 +239,7 @@ TEST_F(RendererTest, RowsAboveTheFrameKeepStepping) {
 }
 
 TEST_F(RendererTest, ClippedSpansKeepTheirValues) {
-  // The same triangle drawn at x + 0 and moved 150 columns left: its visible pixels show
+  // The same triangle drawn at x + 0 and moved 250 columns left: its visible pixels show
   // the texels and depths they had before, up to the rounding of the steps.
   const std::vector<Vec3> normals = {{-0.9f, -0.4f, -0.2f}, {0.8f, -0.1f, -0.6f}, {0.1f, 0.9f, -0.4f}};
   std::vector<uint32_t> inside(kFramePixels);
@@ -247,24 +247,29 @@ TEST_F(RendererTest, ClippedSpansKeepTheirValues) {
   const auto corners = [](float dx) {
     return std::vector<Vec3>{{180 + dx, 20, 150}, {300 + dx, 60, 220}, {200 + dx, 200, 180}};
   };
-  Draw(corners(0), {{0, 1, 2}}, normals);
-  std::copy(frame.pixels(), frame.pixels() + kFramePixels, inside.begin());
-  std::copy(renderer->depth, renderer->depth + kFramePixels, insideDepth.begin());
-  frame.Clear();
-  Draw(corners(-250), {{0, 1, 2}}, normals);
-  int compared = 0;
-  for (int y = 0; y < kFrameHeight; ++y) {
-    for (int x = 0; x < 50; ++x) {
-      const uint32_t got = frame.at(x, y), want = inside[y * kFrameWidth + x + 250];
-      if (got == kBackground || want == kBackground) continue;
-      ++compared;
-      EXPECT_NEAR(static_cast<int>(got & 255), static_cast<int>(want & 255), 2) << x << "," << y;
-      EXPECT_NEAR(static_cast<int>((got >> 8) & 255), static_cast<int>((want >> 8) & 255), 2);
-      EXPECT_NEAR(renderer->depth[y * kFrameWidth + x], insideDepth[y * kFrameWidth + x + 250],
-                  65536 * 2);
+  for (int mode : {FillEnvironment, FillFlat}) {
+    renderer->mode = mode;
+    frame.Clear();
+    Draw(corners(0), {{0, 1, 2}}, normals);
+    std::copy(frame.pixels(), frame.pixels() + kFramePixels, inside.begin());
+    std::copy(renderer->depth, renderer->depth + kFramePixels, insideDepth.begin());
+    frame.Clear();
+    Draw(corners(-250), {{0, 1, 2}}, normals);
+    int compared = 0;
+    for (int y = 0; y < kFrameHeight; ++y) {
+      for (int x = 0; x < 50; ++x) {
+        const uint32_t got = frame.at(x, y), want = inside[y * kFrameWidth + x + 250];
+        if (got == kBackground || want == kBackground) continue;
+        ++compared;
+        EXPECT_NEAR(static_cast<int>(got & 255), static_cast<int>(want & 255), 2) << x << "," << y;
+        EXPECT_NEAR(static_cast<int>((got >> 8) & 255), static_cast<int>((want >> 8) & 255), 2);
+        EXPECT_NEAR(renderer->depth[y * kFrameWidth + x], insideDepth[y * kFrameWidth + x + 250],
+                    65536 * 2)
+            << mode << " " << x << "," << y;
+      }
     }
+    EXPECT_GT(compared, 1000) << mode;
   }
-  EXPECT_GT(compared, 1000);
 }
 
 TEST_F(RendererTest, DepthOrder) {
