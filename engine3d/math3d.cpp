@@ -81,7 +81,9 @@ float AngleBetween(Vec3 a, Vec3 b) {
   float cosine = dot / (lengths > 0.001f ? lengths : 0.001f);
   if (cosine < -1.0f) cosine = -1.0f;
   if (cosine > 1.0f) cosine = 1.0f;
-  return std::acos(cosine);
+  // In double, rounded once to float: the C libraries' float acos differ in the last bit
+  // (glibc against the web build's), their double ones agree once rounded.
+  return static_cast<float>(std::acos(static_cast<double>(cosine)));
 }
 
 void ComputeFaceNormals(const Vec3* vertices, Vec3* faceNormals, const Face* faces, int faceCount) {
