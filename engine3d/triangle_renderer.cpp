@@ -66,6 +66,10 @@ uint32_t FlatColour(const Vec3& n, const Vec3& lightDir, const float scale[3], f
 TriangleRenderer::TriangleRenderer() {
   const float k = 1.0f / std::sqrt(3.0f);
   lightDir = Vec3{k, k, k};
+  // Every row's span is empty between faces: here all of them, then each fill empties the
+  // rows it reads, which are all the rows the edge walkers offered.
+  std::fill(spanLeft, spanLeft + kFrameHeight, kSpanEmptyLeft);
+  std::fill(spanRight, spanRight + kFrameHeight, kSpanEmptyRight);
 }
 
 void TriangleRenderer::SetRenderTarget(uint32_t* frame, const uint32_t* environment) {
@@ -109,7 +113,6 @@ int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const V
       const int64_t u2 = int64_t{RoundNearest(n2.x * 128.0f)} + 127;
       const int64_t v2 = int64_t{RoundNearest(n2.y * 128.0f)} + 127;
       SetSpanRows(s0, s1, s2);
-      ResetSpans();
       ScanEdgeZUV(s0, u0, v0, s1, u1, v1);
       ScanEdgeZUV(s1, u1, v1, s2, u2, v2);
       ScanEdgeZUV(s2, u2, v2, s0, u0, v0);
@@ -119,7 +122,6 @@ int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const V
       Normalize(n);
       const uint32_t colour = FlatColour(n, lightDir, colourScale, ambient);
       SetSpanRows(s0, s1, s2);
-      ResetSpans();
       ScanEdgeZ(s0, s1);
       ScanEdgeZ(s1, s2);
       ScanEdgeZ(s2, s0);
@@ -130,7 +132,7 @@ int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const V
 }
 
 // The edge walkers only offer rows between the corners' rows, within the frame, so only
-// those rows are reset and filled; the others stay out of the triangle's way.
+// those rows are filled (and emptied again); the others stay out of the triangle's way.
 void TriangleRenderer::SetSpanRows(const ScreenVertex& s0, const ScreenVertex& s1,
                                    const ScreenVertex& s2) {
   const int32_t top = std::min(s0.y, std::min(s1.y, s2.y));
@@ -139,13 +141,6 @@ void TriangleRenderer::SetSpanRows(const ScreenVertex& s0, const ScreenVertex& s
   spanBottom = bottom > kFrameHeight - 1 ? kFrameHeight - 1 : bottom;
   depthTop = std::min(depthTop, spanTop);  // the fills write depth only in these rows
   depthBottom = std::max(depthBottom, spanBottom);
-}
-
-void TriangleRenderer::ResetSpans() {
-  for (int y = spanTop; y <= spanBottom; ++y) {
-    spanLeft[y] = kSpanEmptyLeft;
-    spanRight[y] = kSpanEmptyRight;
-  }
 }
 
 // Widens row y's span by the point (x, z, u, v); u and v are whole texels. Columns fit in
@@ -253,6 +248,8 @@ void TriangleRenderer::ScanEdgeZUV(const ScreenVertex& a, int64_t ua, int64_t va
 void TriangleRenderer::FillEnvironmentSpans() {
   for (int y = spanTop; y <= spanBottom; ++y) {
     const int left = spanLeft[y], right = spanRight[y];
+    spanLeft[y] = kSpanEmptyLeft;
+    spanRight[y] = kSpanEmptyRight;
     if (left >= kFrameWidth || right < 0) continue;
     const int start = left < 0 ? 0 : left;
     const int end = right < kLastColumn ? right : kLastColumn;
@@ -285,6 +282,8 @@ void TriangleRenderer::FillEnvironmentSpans() {
 void TriangleRenderer::FillFlatSpans(uint32_t colour) {
   for (int y = spanTop; y <= spanBottom; ++y) {
     const int left = spanLeft[y], right = spanRight[y];
+    spanLeft[y] = kSpanEmptyLeft;
+    spanRight[y] = kSpanEmptyRight;
     if (left >= kFrameWidth || right <= 0) continue;
     const int start = left < 0 ? 0 : left;
     const int end = right < kLastColumn ? right : kLastColumn;

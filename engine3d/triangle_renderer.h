@@ -56,7 +56,6 @@ class TriangleRenderer {
   int depthTop = 0, depthBottom = kFrameHeight - 1;
 
   void SetSpanRows(const ScreenVertex& s0, const ScreenVertex& s1, const ScreenVertex& s2);
-  void ResetSpans();
   void Offer(int y, int64_t x, int64_t z, int64_t u, int64_t v);
   void OfferZ(int y, int64_t x, int64_t z);  // Offer for the flat fill, which reads no u, v
   void ScanEdgeZ(const ScreenVertex& a, const ScreenVertex& b);
