@@ -1,6 +1,7 @@
 // Filter: the six full-screen passes (fades, noise, noise lines, cross-fade, inversion).
 #include <cstdint>
 
+#include "framework/cpu_dispatch.h"
 #include "raster/blend.h"
 #include "raster/random.h"
 #include "raster/raster_target.h"
@@ -28,6 +29,33 @@ void ApplyChannelTable(const RowTable& rows, uint32_t* target, const uint8_t (&t
   }
 }
 
+// Draws run kLanes side by side: lane i holds the state i + 1 draws on, and every lane steps
+// kLanes draws at a time, which keeps the per-pixel loop free of the one-draw-at-a-time chain.
+constexpr int kLanes = 16;
+constexpr DemoRandJump kLaneStart[kLanes] = {
+    DemoRandAhead(1),  DemoRandAhead(2),  DemoRandAhead(3),  DemoRandAhead(4),
+    DemoRandAhead(5),  DemoRandAhead(6),  DemoRandAhead(7),  DemoRandAhead(8),
+    DemoRandAhead(9),  DemoRandAhead(10), DemoRandAhead(11), DemoRandAhead(12),
+    DemoRandAhead(13), DemoRandAhead(14), DemoRandAhead(15), DemoRandAhead(16)};
+constexpr DemoRandJump kLaneStep = DemoRandAhead(kLanes);
+static_assert(kFrameWidth % kLanes == 0, "rows are drawn kLanes pixels at a time");
+
+// Adds a fresh draw % divisor to each pixel of row[0, count) in order, as count calls of
+// AddSaturating(row[x], DemoRand() % divisor) would; returns the generator's state after them.
+// count is a multiple of kLanes.
+TESSARIN_CLONE_AVX2
+uint32_t AddNoise(uint32_t* row, int count, uint32_t state, const DrawRemainder remainder) {
+  uint32_t lane[kLanes];
+  for (int i = 0; i < kLanes; ++i) lane[i] = kLaneStart[i].Apply(state);
+  for (int x = 0; x < count; x += kLanes) {
+    for (int i = 0; i < kLanes; ++i)
+      row[x + i] = AddSaturating(row[x + i], remainder.Of(DemoRandOutput(lane[i])));
+    state = lane[kLanes - 1];
+    for (int i = 0; i < kLanes; ++i) lane[i] = kLaneStep.Apply(lane[i]);
+  }
+  return state;
+}
+
 }  // namespace
 
 void RasterTarget::Filter(int level, int kind) {
@@ -42,13 +70,14 @@ void RasterTarget::Filter(int level, int kind) {
       for (uint32_t i = 0; i < 256; ++i) table[i] = uint8_t((i * L) >> 8);
       ApplyChannelTable(rows, target, table);
       break;
-    case kFilterNoise:  // one draw per pixel, the same n on all three channels
-      for (int y = 0; y < kFrameHeight; ++y) {
-        uint32_t* row = target + rows[y];
-        for (int x = 0; x < kFrameWidth; ++x)
-          row[x] = AddSaturating(row[x], uint32_t(DemoRand()) % (L + 1));
-      }
+    case kFilterNoise: {  // one draw per pixel, the same n on all three channels
+      const DrawRemainder remainder(L + 1);
+      uint32_t state = DemoRandState();
+      for (int y = 0; y < kFrameHeight; ++y)
+        state = AddNoise(target + rows[y], kFrameWidth, state, remainder);
+      SetDemoRandState(state);
       break;
+    }
     case kFilterNoiseLines: {  // every step-th row picks a random row and brightens it
       if (L == 0) break;
       const int step = kFrameHeight / int(L);
@@ -56,8 +85,7 @@ void RasterTarget::Filter(int level, int kind) {
       for (int y = 0; y < kFrameHeight; ++y) {
         if (y % step != 0) continue;
         uint32_t* row = target + rows[(y + DemoRand() % kFrameHeight) % kFrameHeight];
-        for (int x = 0; x < kFrameWidth; ++x)
-          row[x] = AddSaturating(row[x], uint32_t(DemoRand() % 129));
+        SetDemoRandState(AddNoise(row, kFrameWidth, DemoRandState(), DrawRemainder(129)));
       }
       break;
     }

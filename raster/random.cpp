@@ -6,8 +6,8 @@ uint32_t gRandState = 1;  // process-wide, starts at 1
 }
 
 int DemoRand() {
-  gRandState = gRandState * 214013u + 2531011u;  // unsigned: wraps modulo 2^32
-  return int((gRandState >> 16) & 0x7FFF);
+  gRandState = gRandState * kDemoRandMul + kDemoRandAdd;  // unsigned: wraps modulo 2^32
+  return int(DemoRandOutput(gRandState));
 }
 
 uint32_t DemoRandState() { return gRandState; }

@@ -62,6 +62,25 @@ TEST_F(FilterTest, NoiseDrawsOncePerPixelInRowOrder) {
   EXPECT_EQ(DemoRandState(), Advance(state, kFramePixels));
 }
 
+TEST_F(FilterTest, NoiseAtEveryKindOfLevelMatchesOneDrawPerPixel) {
+  // Levels use their low 8 bits; the start states include one that wraps on the first draws.
+  struct Case {
+    int level;
+    uint32_t state;
+  } cases[] = {{1, 5}, {63, 0xFFFFFFF0u}, {128, 31337}, {255, 0}, {256 + 7, 99}, {-1, 8}};
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+  for (const Case& c : cases) {
+    const std::vector<uint32_t> before = frame;
+    SetDemoRandState(c.state);
+    rt.Filter(c.level, 4);
+    ReferenceRand r{c.state};
+    const uint32_t divisor = (uint32_t(c.level) & 0xFF) + 1;
+    for (size_t i = 0; i < frame.size(); ++i)
+      ASSERT_EQ(frame[i], AddSat(before[i], uint32_t(r.Next()) % divisor)) << c.level << " " << i;
+    EXPECT_EQ(DemoRandState(), r.state) << c.level;
+  }
+}
+
 TEST_F(FilterTest, NoiseLinesBrightenOneRandomRowPerStep) {
   // Level 1: step 240, only y = 0 selects a row; 1 + 320 draws.
   std::fill(frame.begin(), frame.end(), 0u);

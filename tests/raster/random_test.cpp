@@ -29,3 +29,21 @@ TEST(DemoRand, StateRoundTripsAndWrapsModulo2To32) {
     ASSERT_LE(r, 32767);
   }
 }
+
+TEST(DemoRand, JumpAheadMatchesSteppingOneDrawAtATime) {
+  for (uint32_t start : {0u, 1u, 0x89ABCDEFu, 0xFFFFFFFFu}) {
+    uint32_t state = start;
+    for (int steps = 0; steps <= 40; ++steps) {
+      ASSERT_EQ(DemoRandAhead(steps).Apply(start), state) << start << " " << steps;
+      state = state * 214013u + 2531011u;
+    }
+  }
+}
+
+TEST(DemoRand, DrawRemainderIsExactForEveryDrawAndDivisor) {
+  for (uint32_t d = 1; d <= 256; ++d) {
+    const DrawRemainder remainder(d);
+    for (uint32_t draw = 0; draw <= 32767; ++draw)
+      ASSERT_EQ(remainder.Of(draw), draw % d) << "draw " << draw << " divisor " << d;
+  }
+}
