@@ -1,6 +1,10 @@
 // Filter: the six full-screen passes (fades, noise, noise lines, cross-fade, inversion).
 #include <cstdint>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #include "framework/cpu_dispatch.h"
 #include "raster/blend.h"
 #include "raster/random.h"
@@ -8,6 +12,7 @@
 
 namespace {
 
+#if !defined(__wasm_simd128__)
 // Adds n to each channel, saturating at 255; top byte 0.
 inline uint32_t AddSaturating(uint32_t p, uint32_t n) {
   uint32_t r = ((p >> 16) & 0xFF) + n, g = ((p >> 8) & 0xFF) + n, b = (p & 0xFF) + n;
@@ -16,6 +21,7 @@ inline uint32_t AddSaturating(uint32_t p, uint32_t n) {
   if (b > 255) b = 255;
   return r << 16 | g << 8 | b;
 }
+#endif
 
 // Maps each channel through a 256-entry table; top byte 0.
 void ApplyChannelTable(const RowTable& rows, uint32_t* target, const uint8_t (&table)[256]) {
@@ -43,6 +49,38 @@ static_assert(kFrameWidth % kLanes == 0, "rows are drawn kLanes pixels at a time
 // Adds a fresh draw % divisor to each pixel of row[0, count) in order, as count calls of
 // AddSaturating(row[x], DemoRand() % divisor) would; returns the generator's state after them.
 // count is a multiple of kLanes.
+#if defined(__wasm_simd128__)
+// Four i32x4 hold the 16 lanes; one saturating byte add puts n on all three channels.
+uint32_t AddNoise(uint32_t* row, int count, uint32_t state, const DrawRemainder remainder) {
+  v128_t lane[kLanes / 4];
+  for (int v = 0; v < kLanes / 4; ++v) {
+    const DemoRandJump* j = kLaneStart + 4 * v;
+    lane[v] = wasm_u32x4_make(j[0].Apply(state), j[1].Apply(state), j[2].Apply(state),
+                              j[3].Apply(state));
+  }
+  const v128_t step_mul = wasm_i32x4_splat(int32_t(kLaneStep.mul));
+  const v128_t step_add = wasm_i32x4_splat(int32_t(kLaneStep.add));
+  const v128_t mul = wasm_i32x4_splat(int32_t(remainder.mul));
+  const v128_t divisor = wasm_i32x4_splat(int32_t(remainder.divisor));
+  const v128_t draw_mask = wasm_i32x4_splat(0x7FFF);
+  const v128_t channels = wasm_i32x4_splat(0x010101);
+  const v128_t rgb = wasm_i32x4_splat(0xFFFFFF);
+  const uint32_t shift = remainder.shift;
+  for (int x = 0; x < count; x += kLanes) {
+    for (int v = 0; v < kLanes / 4; ++v) {
+      const v128_t draw = wasm_v128_and(wasm_u32x4_shr(lane[v], 16), draw_mask);
+      const v128_t quotient = wasm_u32x4_shr(wasm_i32x4_mul(draw, mul), shift);
+      const v128_t n = wasm_i32x4_sub(draw, wasm_i32x4_mul(quotient, divisor));
+      uint32_t* p = row + x + 4 * v;
+      const v128_t sum = wasm_u8x16_add_sat(wasm_v128_load(p), wasm_i32x4_mul(n, channels));
+      wasm_v128_store(p, wasm_v128_and(sum, rgb));
+      lane[v] = wasm_i32x4_add(wasm_i32x4_mul(lane[v], step_mul), step_add);
+    }
+    state = kLaneStep.Apply(state);
+  }
+  return state;
+}
+#else
 TESSARIN_CLONE_AVX2
 uint32_t AddNoise(uint32_t* row, int count, uint32_t state, const DrawRemainder remainder) {
   uint32_t lane[kLanes];
@@ -55,6 +93,7 @@ uint32_t AddNoise(uint32_t* row, int count, uint32_t state, const DrawRemainder 
   }
   return state;
 }
+#endif
 
 }  // namespace
 
