@@ -10,6 +10,9 @@
 #if TESSARIN_AVX2_KERNELS
 #include <immintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace {
 
@@ -248,11 +251,159 @@ bool DrawWithAvx2(const BlockGrid& g, const uint32_t* front, const uint32_t* bac
 }  // namespace
 #endif
 
+#if defined(__wasm_simd128__)
+namespace {
+
+enum BlockMix { kMixReplace, kMixTrail, kMixAverage };
+
+// The 8 rows of a block edge as two vectors: lane m of lo, hi is row m, 4 + m, each
+// top + m * ((bottom - top) >> 3), the value the edge walk reaches there.
+struct EdgeRows {
+  v128_t lo, hi;
+  EdgeRows(int32_t top, int32_t bottom) {
+    const int32_t step = static_cast<int32_t>(static_cast<uint32_t>(bottom) -
+                                              static_cast<uint32_t>(top)) >> 3;
+    const v128_t s = wasm_i32x4_splat(step);
+    lo = wasm_i32x4_add(wasm_i32x4_splat(top), wasm_i32x4_mul(wasm_i32x4_make(0, 1, 2, 3), s));
+    hi = wasm_i32x4_add(lo, wasm_i32x4_shl(s, 2));
+  }
+};
+
+// (to - from) >> 3, lane by lane, arithmetic.
+inline v128_t StepRows(v128_t to, v128_t from) {
+  return wasm_i32x4_shr(wasm_i32x4_sub(to, from), 3);
+}
+
+// ShadedTexel of the texels at (u, v), four lanes. texture is the texture's address as a
+// wasm32 pointer in every lane, so that each lane's texel address takes one extract; the
+// texels are then loaded one by one (no gather). The shade (bits 8..23 of w) goes into both
+// 16-bit halves of a lane, blue and green into one half each: 16-bit sums wrap modulo 65536
+// and an unsigned minimum limits them to 255, as ShadedTexel does.
+inline v128_t ShadedTexels(v128_t texture, v128_t u, v128_t v, v128_t w) {
+  const v128_t zero = wasm_i32x4_splat(0);
+  // 4 * ((v & 0xFF00) | ((u >> 8) & 0xFF)), the texel's byte offset.
+  const v128_t offset =
+      wasm_v128_or(wasm_i32x4_shl(wasm_v128_and(v, wasm_i32x4_splat(0xFF00)), 2),
+                   wasm_v128_and(wasm_u32x4_shr(u, 6), wasm_i32x4_splat(0x3FC)));
+  const v128_t address = wasm_i32x4_add(texture, offset);
+  const auto at = [](uint32_t a) { return reinterpret_cast<const uint32_t*>(a); };
+  v128_t texel = wasm_v128_load32_zero(at(wasm_u32x4_extract_lane(address, 0)));
+  texel = wasm_v128_load32_lane(at(wasm_u32x4_extract_lane(address, 1)), texel, 1);
+  texel = wasm_v128_load32_lane(at(wasm_u32x4_extract_lane(address, 2)), texel, 2);
+  texel = wasm_v128_load32_lane(at(wasm_u32x4_extract_lane(address, 3)), texel, 3);
+  const v128_t limit = wasm_i16x8_splat(255);
+  const v128_t shade = wasm_i8x16_shuffle(w, w, 1, 2, 1, 2, 5, 6, 5, 6, 9, 10, 9, 10, 13, 14,
+                                          13, 14);
+  const v128_t blueGreen = wasm_u16x8_min(
+      wasm_i16x8_add(wasm_i8x16_shuffle(texel, zero, 0, 16, 1, 16, 4, 16, 5, 16, 8, 16, 9, 16,
+                                        12, 16, 13, 16),
+                     shade),
+      limit);
+  const v128_t red = wasm_u16x8_min(shade, limit);
+  // Bytes (blue, red, green, red), then (blue, green, red, 0).
+  return wasm_i8x16_shuffle(wasm_v128_or(blueGreen, wasm_i32x4_shl(red, 8)), zero, 0, 2, 1,
+                            16, 4, 6, 5, 16, 8, 10, 9, 16, 12, 14, 13, 16);
+}
+
+// 4 x 4 transpose: lane m of a[k] goes to lane k of a[m].
+inline void Transpose4(v128_t& a0, v128_t& a1, v128_t& a2, v128_t& a3) {
+  const v128_t t0 = wasm_i32x4_shuffle(a0, a1, 0, 4, 1, 5);
+  const v128_t t1 = wasm_i32x4_shuffle(a0, a1, 2, 6, 3, 7);
+  const v128_t t2 = wasm_i32x4_shuffle(a2, a3, 0, 4, 1, 5);
+  const v128_t t3 = wasm_i32x4_shuffle(a2, a3, 2, 6, 3, 7);
+  a0 = wasm_i32x4_shuffle(t0, t2, 0, 1, 4, 5);
+  a1 = wasm_i32x4_shuffle(t0, t2, 2, 3, 6, 7);
+  a2 = wasm_i32x4_shuffle(t1, t3, 0, 1, 4, 5);
+  a3 = wasm_i32x4_shuffle(t1, t3, 2, 3, 6, 7);
+}
+
+// DrawPlane and DrawTunnel with a block's 8 rows as the lanes of two vectors: lane m walks
+// row m's pixels (each step the same wrapped sum as the scalar walk), one column of the
+// block per step; the columns are then turned into rows, mixed with the frame and stored.
+// A block uses front when its top-left flag is 1, else back; a null texture skips it.
+template <int kMix>
+void DrawShadedBlocksSimd128(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
+                             uint32_t* target) {
+  const v128_t redBlue = wasm_i32x4_splat(0xFF00FF), green = wasm_i32x4_splat(0xFF00);
+  const v128_t half = wasm_i32x4_splat(0x7F7F7F);
+  const v128_t oldWeight = wasm_i32x4_splat(192), newWeight = wasm_i32x4_splat(63);
+  for (int r = 0; r < BlockGrid::kBlockRows; ++r) {
+    const int32_t* rowStart = g.rows.entry + 8 * r;
+    for (int c = 0; c < BlockGrid::kBlockColumns; ++c) {
+      const int tl = BlockGrid::Index(c, r), bl = tl + 1;
+      const int tr = tl + BlockGrid::kRows, br = tr + 1;
+      const uint32_t* texture = g.flag[tl] == 1 ? front : back;
+      if (texture == nullptr) continue;
+      const EdgeRows lu(g.u[tl], g.u[bl]), lv(g.v[tl], g.v[bl]), lw(g.w[tl], g.w[bl]);
+      const EdgeRows ru(g.u[tr], g.u[br]), rv(g.v[tr], g.v[br]), rw(g.w[tr], g.w[br]);
+      v128_t u[2] = {lu.lo, lu.hi}, v[2] = {lv.lo, lv.hi}, w[2] = {lw.lo, lw.hi};
+      const v128_t su[2] = {StepRows(ru.lo, lu.lo), StepRows(ru.hi, lu.hi)};
+      const v128_t sv[2] = {StepRows(rv.lo, lv.lo), StepRows(rv.hi, lv.hi)};
+      const v128_t sw[2] = {StepRows(rw.lo, lw.lo), StepRows(rw.hi, lw.hi)};
+      const v128_t base = wasm_i32x4_splat(static_cast<int32_t>(reinterpret_cast<uintptr_t>(texture)));
+      // Four columns at a time: col[h][k] is column q + k of rows 4h ... 4h + 3, turned into
+      // columns q ... q + 3 of row 4h + k.
+      for (int q = 0; q < 8; q += 4) {
+        v128_t col[2][4];
+        for (int k = 0; k < 4; ++k) {
+          for (int h = 0; h < 2; ++h) {
+            col[h][k] = ShadedTexels(base, u[h], v[h], w[h]);
+            u[h] = wasm_i32x4_add(u[h], su[h]);
+            v[h] = wasm_i32x4_add(v[h], sv[h]);
+            w[h] = wasm_i32x4_add(w[h], sw[h]);
+          }
+        }
+        for (int h = 0; h < 2; ++h) Transpose4(col[h][0], col[h][1], col[h][2], col[h][3]);
+        for (int m = 0; m < 8; ++m) {
+          uint32_t* pixel = target + rowStart[m] + 8 * c + q;
+          v128_t out = col[m >> 2][m & 3];
+          if (kMix == kMixTrail) {  // BlendMix(old, out, 192)
+            const v128_t old = wasm_v128_load(pixel);
+            const v128_t rb = wasm_u32x4_shr(
+                wasm_i32x4_add(wasm_i32x4_mul(wasm_v128_and(old, redBlue), oldWeight),
+                               wasm_i32x4_mul(wasm_v128_and(out, redBlue), newWeight)),
+                8);
+            const v128_t g8 = wasm_u32x4_shr(
+                wasm_i32x4_add(wasm_i32x4_mul(wasm_v128_and(old, green), oldWeight),
+                               wasm_i32x4_mul(wasm_v128_and(out, green), newWeight)),
+                8);
+            out = wasm_v128_or(wasm_v128_and(rb, redBlue), wasm_v128_and(g8, green));
+          } else if (kMix == kMixAverage) {  // BlendAverage(out, old)
+            const v128_t old = wasm_v128_load(pixel);
+            out = wasm_i32x4_add(wasm_v128_and(wasm_u32x4_shr(out, 1), half),
+                                 wasm_v128_and(wasm_u32x4_shr(old, 1), half));
+          }
+          wasm_v128_store(pixel, out);
+        }
+      }
+    }
+  }
+}
+
+// The four-lane fill with `blended` as the mix when blend is not 0.
+void DrawWithSimd128(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
+                     uint32_t* target, int blend, BlockMix blended) {
+  if (blend == 0) {
+    DrawShadedBlocksSimd128<kMixReplace>(g, front, back, target);
+  } else if (blended == kMixTrail) {
+    DrawShadedBlocksSimd128<kMixTrail>(g, front, back, target);
+  } else {
+    DrawShadedBlocksSimd128<kMixAverage>(g, front, back, target);
+  }
+}
+
+}  // namespace
+#endif
+
 int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* target,
                          int blend) const {
   if (target == nullptr) return 1;
 #if TESSARIN_AVX2_KERNELS
   if (DrawWithAvx2(*this, front, back, target, blend, kMixTrail)) return 1;
+#endif
+#if defined(__wasm_simd128__)
+  DrawWithSimd128(*this, front, back, target, blend, kMixTrail);
+  return 1;
 #endif
   // Blocks are disjoint, so any order gives the same frame: block rows top to bottom walk
   // the frame in memory order, each cache line loaded once.
@@ -280,6 +431,10 @@ int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) 
   if (texture == nullptr || target == nullptr) return 1;
 #if TESSARIN_AVX2_KERNELS
   if (DrawWithAvx2(*this, texture, texture, target, blend, kMixAverage)) return 1;
+#endif
+#if defined(__wasm_simd128__)
+  DrawWithSimd128(*this, texture, texture, target, blend, kMixAverage);
+  return 1;
 #endif
   for (int r = 0; r < kBlockRows; ++r) {  // in memory order, as DrawPlane
     for (int c = 0; c < kBlockColumns; ++c) {
