@@ -279,12 +279,11 @@ inline v128_t StepRows(v128_t to, v128_t from) {
 // texels are then loaded one by one (no gather). The shade (bits 8..23 of w) goes into both
 // 16-bit halves of a lane, blue and green into one half each: 16-bit sums wrap modulo 65536
 // and an unsigned minimum limits them to 255, as ShadedTexel does.
-inline v128_t ShadedTexels(v128_t texture, v128_t u, v128_t v, v128_t w) {
+inline v128_t ShadedTexels(v128_t texture, v128_t u, v128_t v4, v128_t w) {
   const v128_t zero = wasm_i32x4_splat(0);
-  // 4 * ((v & 0xFF00) | ((u >> 8) & 0xFF)), the texel's byte offset.
-  const v128_t offset =
-      wasm_v128_or(wasm_i32x4_shl(wasm_v128_and(v, wasm_i32x4_splat(0xFF00)), 2),
-                   wasm_v128_and(wasm_u32x4_shr(u, 6), wasm_i32x4_splat(0x3FC)));
+  // 4 * ((v & 0xFF00) | ((u >> 8) & 0xFF)), the texel's byte offset; v4 is 4 * v.
+  const v128_t offset = wasm_v128_or(wasm_v128_and(v4, wasm_i32x4_splat(0x3FC00)),
+                                     wasm_v128_and(wasm_u32x4_shr(u, 6), wasm_i32x4_splat(0x3FC)));
   const v128_t address = wasm_i32x4_add(texture, offset);
   const auto at = [](uint32_t a) { return reinterpret_cast<const uint32_t*>(a); };
   v128_t texel = wasm_v128_load32_zero(at(wasm_u32x4_extract_lane(address, 0)));
@@ -336,9 +335,12 @@ void DrawShadedBlocksSimd128(const BlockGrid& g, const uint32_t* front, const ui
       if (texture == nullptr) continue;
       const EdgeRows lu(g.u[tl], g.u[bl]), lv(g.v[tl], g.v[bl]), lw(g.w[tl], g.w[bl]);
       const EdgeRows ru(g.u[tr], g.u[br]), rv(g.v[tr], g.v[br]), rw(g.w[tr], g.w[br]);
-      v128_t u[2] = {lu.lo, lu.hi}, v[2] = {lv.lo, lv.hi}, w[2] = {lw.lo, lw.hi};
+      // v and its steps times 4, which wraps the same way below bit 30.
+      v128_t u[2] = {lu.lo, lu.hi}, w[2] = {lw.lo, lw.hi};
+      v128_t v[2] = {wasm_i32x4_shl(lv.lo, 2), wasm_i32x4_shl(lv.hi, 2)};
       const v128_t su[2] = {StepRows(ru.lo, lu.lo), StepRows(ru.hi, lu.hi)};
-      const v128_t sv[2] = {StepRows(rv.lo, lv.lo), StepRows(rv.hi, lv.hi)};
+      const v128_t sv[2] = {wasm_i32x4_shl(StepRows(rv.lo, lv.lo), 2),
+                            wasm_i32x4_shl(StepRows(rv.hi, lv.hi), 2)};
       const v128_t sw[2] = {StepRows(rw.lo, lw.lo), StepRows(rw.hi, lw.hi)};
       const v128_t base = wasm_i32x4_splat(static_cast<int32_t>(reinterpret_cast<uintptr_t>(texture)));
       // Four columns at a time: col[h][k] is column q + k of rows 4h ... 4h + 3, turned into
