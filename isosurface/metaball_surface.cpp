@@ -2,6 +2,9 @@
 #include "isosurface/metaball_surface.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "framework/cpu_dispatch.h"
 
 namespace {
 
@@ -12,8 +15,24 @@ constexpr int kCornerStep[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
 constexpr int kEdgeCorners[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                      {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 
+// value with its bits and-ed with mask: value or +0.
+inline float Masked(float value, uint32_t mask) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits &= mask;
+  std::memcpy(&value, &bits, sizeof bits);
+  return value;
+}
+
 constexpr int kStepY = MetaballSurface::kSamplesX;
 constexpr int kStepZ = MetaballSurface::kSamplesX * MetaballSurface::kSamplesY;
+
+// Sample index of corner k relative to the cube's origin sample.
+constexpr int kCornerOffset[8] = {0, 1, 1 + kStepY, kStepY, kStepZ, 1 + kStepZ, 1 + kStepY + kStepZ,
+                                  kStepY + kStepZ};
+// Direction of each edge's interpolation from its first corner: +x, -x, +y, -y, +z.
+constexpr int kEdgeDirection[12] = {0, 2, 1, 3, 0, 2, 1, 3, 4, 4, 4, 4};
+constexpr int kEdgeDirections = 5;
 
 }  // namespace
 
@@ -317,32 +336,38 @@ void MetaballSurface::SetBall(int index, float x, float y, float z, float streng
   balls[index] = Metaball{x, y, z, strength};
 }
 
-void MetaballSurface::SampleField() {
+// One row of samples at a time, ball after ball: each sample still takes the balls in order,
+// and the loop over the row's samples vectorises.
+TESSARIN_CLONE_AVX2 void MetaballSurface::SampleField() {
   Sample* sample = samples_;
   for (int k = 0; k < kSamplesZ; ++k) {
-    for (int j = 0; j < kSamplesY; ++j) {
-      for (int i = 0; i < kSamplesX; ++i, ++sample) {
-        const float px = static_cast<float>(10 * i);
-        const float py = static_cast<float>(10 * j);
-        const float pz = static_cast<float>(10 * k);
-        float value = 0.0f;
-        Vec3 g = {0.0f, 0.0f, 0.0f};
-        for (int b = 0; b < ballCount; ++b) {
-          const float dx = px - balls[b].x;
-          const float dy = py - balls[b].y;
-          const float dz = pz - balls[b].z;
+    for (int j = 0; j < kSamplesY; ++j, sample += kSamplesX) {
+      const float py = static_cast<float>(10 * j);
+      const float pz = static_cast<float>(10 * k);
+      float value[kSamplesX] = {};
+      float gx[kSamplesX] = {}, gy[kSamplesX] = {}, gz[kSamplesX] = {};
+      for (int b = 0; b < ballCount; ++b) {
+        const Metaball ball = balls[b];
+        const float dy = py - ball.y;
+        const float dz = pz - ball.z;
+        for (int i = 0; i < kSamplesX; ++i) {
+          const float dx = static_cast<float>(10 * i) - ball.x;
           const float d2 = dx * dx + dy * dy + dz * dz;
-          if (d2 != 0.0f) {  // a sample on the centre has no direction from this ball
-            g.x += dx / d2;
-            g.y += dy / d2;
-            g.z += dz / d2;
-          }
-          value += balls[b].strength / (d2 + 1.0f);
-          if (value > 1.0f) value = 1.0f;  // per ball, not only at the end
+          // A sample on the centre has no direction from this ball: its quotients are masked
+          // to +0, which leaves G as it was (no difference is ever -0, so G is never -0). The
+          // mask is integer so that the divisions stay unconditional and vectorise.
+          const uint32_t keep = d2 != 0.0f ? ~0u : 0u;
+          gx[i] += Masked(dx / d2, keep);
+          gy[i] += Masked(dy / d2, keep);
+          gz[i] += Masked(dz / d2, keep);
+          const float v = value[i] + ball.strength / (d2 + 1.0f);
+          value[i] = v > 1.0f ? 1.0f : v;  // per ball, not only at the end
         }
-        sample->value = value;
-        sample->inside = value > kLevel ? 1 : 0;
-        sample->gradient = g;
+      }
+      for (int i = 0; i < kSamplesX; ++i) {
+        sample[i].value = value[i];
+        sample[i].inside = value[i] > kLevel ? 1 : 0;
+        sample[i].gradient = Vec3{gx[i], gy[i], gz[i]};
       }
     }
   }
@@ -353,16 +378,20 @@ int MetaballSurface::Polygonise(Camera camera) {
   vertexCount = 0;
   SampleField();
 
-  Vec3 edgePosition[12];  // camera space, valid for the flagged edges of the current cube
-  Vec3 edgeNormal[12];
+  // Each flagged edge's vertex is worked out once per direction of interpolation (neighbouring
+  // cubes may run the same edge the other way, which rounds differently) and kept for the
+  // other cubes that share it.
+  std::memset(edgeDone_, 0, sizeof edgeDone_);
+  const Vec3* edgePosition[12];  // valid for the flagged edges of the current cube
+  const Vec3* edgeNormal[12];
   for (int z = 0; z < kSamplesZ - 1; ++z) {
     for (int y = 0; y < kSamplesY - 1; ++y) {
       for (int x = 0; x < kSamplesX - 1; ++x) {
+        const int origin = z * kStepZ + y * kStepY + x;
         const Sample* corner[8];
         int cubeIndex = 0;
         for (int k = 0; k < 8; ++k) {
-          corner[k] = &samples_[(z + kCornerStep[k][2]) * kStepZ + (y + kCornerStep[k][1]) * kStepY +
-                                x + kCornerStep[k][0]];
+          corner[k] = &samples_[origin + kCornerOffset[k]];
           if (corner[k]->inside) cubeIndex |= 1 << k;
         }
         const int edges = EdgeTable[cubeIndex];
@@ -372,6 +401,11 @@ int MetaballSurface::Polygonise(Camera camera) {
           if (!(edges & (1 << e))) continue;
           const int a = kEdgeCorners[e][0];
           const int b = kEdgeCorners[e][1];
+          const int slot = (origin + kCornerOffset[a]) * kEdgeDirections + kEdgeDirection[e];
+          edgePosition[e] = &edgePositions_[slot];
+          edgeNormal[e] = &edgeNormals_[slot];
+          if (edgeDone_[slot]) continue;
+          edgeDone_[slot] = 1;
           const Sample& sa = *corner[a];
           const Sample& sb = *corner[b];
           const float ax = static_cast<float>(10 * (x + kCornerStep[a][0]));
@@ -394,8 +428,8 @@ int MetaballSurface::Polygonise(Camera camera) {
           } else {
             normal = Vec3{0.0f, 0.0f, 0.0f};
           }
-          TransformPoint(edgePosition[e], position, camera.view);
-          TransformPoint(edgeNormal[e], normal, camera.viewRotation);
+          TransformPoint(edgePositions_[slot], position, camera.view);
+          TransformPoint(edgeNormals_[slot], normal, camera.viewRotation);
         }
 
         const int8_t* row = TriangleTable[cubeIndex];
@@ -403,8 +437,8 @@ int MetaballSurface::Polygonise(Camera camera) {
           if (vertexCount + 3 > kMaxVertices) return 1;
           const int n = vertexCount;
           for (int v = 0; v < 3; ++v) {
-            positions[n + v] = edgePosition[row[t + v]];
-            normals[n + v] = edgeNormal[row[t + v]];
+            positions[n + v] = *edgePosition[row[t + v]];
+            normals[n + v] = *edgeNormal[row[t + v]];
           }
           triangles[triangleCount] = Face{n, n + 1, n + 2};
           ++triangleCount;

@@ -67,4 +67,9 @@ class MetaballSurface {
 
   // Work area of Polygonise, index (k * 12 + j) * 16 + i; holds nothing between calls.
   Sample samples_[kSampleCount];
+  // Vertices of the edges worked out so far in a call, at sample * 5 + direction (from the
+  // edge's first corner: +x, -x, +y, -y, +z); valid where edgeDone_ is 1.
+  Vec3 edgePositions_[kSampleCount * 5];
+  Vec3 edgeNormals_[kSampleCount * 5];
+  uint8_t edgeDone_[kSampleCount * 5];
 };
