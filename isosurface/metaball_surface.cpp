@@ -364,11 +364,13 @@ TESSARIN_CLONE_AVX2 void MetaballSurface::SampleField() {
           value[i] = v > 1.0f ? 1.0f : v;  // per ball, not only at the end
         }
       }
+      uint32_t inside = 0;
       for (int i = 0; i < kSamplesX; ++i) {
         sample[i].value = value[i];
-        sample[i].inside = value[i] > kLevel ? 1 : 0;
         sample[i].gradient = Vec3{gx[i], gy[i], gz[i]};
+        inside |= (value[i] > kLevel ? 1u : 0u) << i;
       }
+      insideRows_[k * kSamplesY + j] = static_cast<uint16_t>(inside);
     }
   }
 }
@@ -386,14 +388,22 @@ int MetaballSurface::Polygonise(Camera camera) {
   const Vec3* edgeNormal[12];
   for (int z = 0; z < kSamplesZ - 1; ++z) {
     for (int y = 0; y < kSamplesY - 1; ++y) {
+      // Inside bits of the four sample rows of this row of cubes (bit i for sample i):
+      // cube x takes bits x and x + 1 of each.
+      const uint32_t near = insideRows_[z * kSamplesY + y];
+      const uint32_t up = insideRows_[z * kSamplesY + y + 1];
+      const uint32_t far = insideRows_[(z + 1) * kSamplesY + y];
+      const uint32_t farUp = insideRows_[(z + 1) * kSamplesY + y + 1];
+      constexpr uint32_t kAll = (1u << kSamplesX) - 1;
+      if ((near | up | far | farUp) == 0 || (near & up & far & farUp) == kAll) {
+        continue;  // every cube of the row is wholly outside or wholly inside
+      }
       for (int x = 0; x < kSamplesX - 1; ++x) {
         const int origin = z * kStepZ + y * kStepY + x;
-        const Sample* corner[8];
-        int cubeIndex = 0;
-        for (int k = 0; k < 8; ++k) {
-          corner[k] = &samples_[origin + kCornerOffset[k]];
-          if (corner[k]->inside) cubeIndex |= 1 << k;
-        }
+        // Corners 0, 1 at (y, z), 2, 3 at (y + 1, z) with x + 1 first, 4..7 the same at z + 1.
+        const int cubeIndex = static_cast<int>(
+            ((near >> x) & 3u) | ((up >> (x + 1)) & 1u) << 2 | ((up >> x) & 1u) << 3 |
+            ((far >> x) & 3u) << 4 | ((farUp >> (x + 1)) & 1u) << 6 | ((farUp >> x) & 1u) << 7);
         const int edges = EdgeTable[cubeIndex];
         if (edges == 0) continue;
 
@@ -406,8 +416,8 @@ int MetaballSurface::Polygonise(Camera camera) {
           edgeNormal[e] = &edgeNormals_[slot];
           if (edgeDone_[slot]) continue;
           edgeDone_[slot] = 1;
-          const Sample& sa = *corner[a];
-          const Sample& sb = *corner[b];
+          const Sample& sa = samples_[origin + kCornerOffset[a]];
+          const Sample& sb = samples_[origin + kCornerOffset[b]];
           const float ax = static_cast<float>(10 * (x + kCornerStep[a][0]));
           const float ay = static_cast<float>(10 * (y + kCornerStep[a][1]));
           const float az = static_cast<float>(10 * (z + kCornerStep[a][2]));

@@ -59,7 +59,6 @@ class MetaballSurface {
  private:
   struct Sample {
     float value;
-    int32_t inside;
     Vec3 gradient;
   };
 
@@ -67,6 +66,8 @@ class MetaballSurface {
 
   // Work area of Polygonise, index (k * 12 + j) * 16 + i; holds nothing between calls.
   Sample samples_[kSampleCount];
+  // Bit i of row k * 12 + j: sample (i, j, k) is inside.
+  uint16_t insideRows_[kSamplesY * kSamplesZ];
   // Vertices of the edges worked out so far in a call, at sample * 5 + direction (from the
   // edge's first corner: +x, -x, +y, -y, +z); valid where edgeDone_ is 1.
   Vec3 edgePositions_[kSampleCount * 5];
