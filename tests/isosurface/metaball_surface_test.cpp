@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -262,6 +263,112 @@ TEST(MetaballSurface, NormalsStayFiniteOnDegenerateSamples) {
       EXPECT_GT(zero, 0) << f;
     } else {
       EXPECT_EQ(zero, 0) << f;
+    }
+  }
+}
+
+
+// Cube by cube as the surface is defined: each cube samples its own corners and interpolates
+// each flagged edge from its first corner to its second, with no state shared between cubes.
+struct ReferenceMesh {
+  std::vector<Vec3> positions, normals;
+};
+
+ReferenceMesh PolygoniseCubeByCube(const std::vector<BallSpec>& balls, const Camera& camera) {
+  struct Sample {
+    float value;
+    Vec3 g;
+  };
+  auto field = [&](int i, int j, int k) {
+    const float px = static_cast<float>(10 * i), py = static_cast<float>(10 * j),
+                pz = static_cast<float>(10 * k);
+    Sample s = {0.0f, {0.0f, 0.0f, 0.0f}};
+    for (const BallSpec& b : balls) {
+      const float dx = px - b.x, dy = py - b.y, dz = pz - b.z;
+      const float d2 = dx * dx + dy * dy + dz * dz;
+      if (d2 != 0.0f) {
+        s.g.x += dx / d2;
+        s.g.y += dy / d2;
+        s.g.z += dz / d2;
+      }
+      s.value += b.strength / (d2 + 1.0f);
+      if (s.value > 1.0f) s.value = 1.0f;
+    }
+    return s;
+  };
+  static constexpr int kStep[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                      {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  static constexpr int kEdge[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                       {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  ReferenceMesh mesh;
+  for (int z = 0; z < 11; ++z) {
+    for (int y = 0; y < 11; ++y) {
+      for (int x = 0; x < 15; ++x) {
+        Sample c[8];
+        int index = 0;
+        for (int k = 0; k < 8; ++k) {
+          c[k] = field(x + kStep[k][0], y + kStep[k][1], z + kStep[k][2]);
+          if (c[k].value > MetaballSurface::kLevel) index |= 1 << k;
+        }
+        Vec3 p[12], n[12];
+        for (int e = 0; e < 12; ++e) {
+          if (!(EdgeTable[index] & (1 << e))) continue;
+          const int a = kEdge[e][0], b = kEdge[e][1];
+          float pa[3], pb[3];
+          for (int d = 0; d < 3; ++d) {
+            pa[d] = static_cast<float>(10 * ((d == 0 ? x : d == 1 ? y : z) + kStep[a][d]));
+            pb[d] = static_cast<float>(10 * ((d == 0 ? x : d == 1 ? y : z) + kStep[b][d]));
+          }
+          const float mu = (MetaballSurface::kLevel - c[a].value) / (c[b].value - c[a].value);
+          const Vec3 q = {pa[0] + mu * (pb[0] - pa[0]), pa[1] + mu * (pb[1] - pa[1]),
+                          pa[2] + mu * (pb[2] - pa[2])};
+          Vec3 g = {c[a].g.x + mu * (c[b].g.x - c[a].g.x), c[a].g.y + mu * (c[b].g.y - c[a].g.y),
+                    c[a].g.z + mu * (c[b].g.z - c[a].g.z)};
+          const float length = std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
+          if (length > 0.0f) {
+            g.x /= length;
+            g.y /= length;
+            g.z /= length;
+          } else {
+            g = Vec3{0.0f, 0.0f, 0.0f};
+          }
+          TransformPoint(p[e], q, camera.view);
+          TransformPoint(n[e], g, camera.viewRotation);
+        }
+        for (int t = 0; TriangleTable[index][t] >= 0; ++t) {
+          mesh.positions.push_back(p[TriangleTable[index][t]]);
+          mesh.normals.push_back(n[TriangleTable[index][t]]);
+        }
+      }
+    }
+  }
+  return mesh;
+}
+
+// The vertices shared between cubes and the rows of cubes passed over must not change a bit:
+// blobs, a ball on a sample, balls at the box's faces, and a field inside nearly everywhere.
+TEST(MetaballSurface, MatchesTheSurfaceWorkedOutCubeByCube) {
+  Camera camera;
+  camera.eye = Vec3{250.0f, 120.0f, 300.0f};
+  camera.roll = 0.4f;
+  UpdateCamera(camera);
+  const std::vector<std::vector<BallSpec>> cases = {
+      {{70, 50, 65, 60}, {55, 40, 55, 60}, {70, 30, 45, 60}},
+      {{40, 30, 50, 80}},
+      {{0, 0, 0, 200}, {150, 110, 110, 200}, {150, 0, 55, -40}},
+      {{75, 55, 55, 1000}},
+      {{75, 55, 55, 620}, {75, 55, 55, -50}, {75, 55, 55, 2900}, {75, 55, 55, -2900}},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const ReferenceMesh want = PolygoniseCubeByCube(cases[c], camera);
+    auto got = Polygonised(cases[c], camera);
+    const size_t count = std::min<size_t>(want.positions.size(), MetaballSurface::kMaxVertices);
+    ASSERT_EQ(static_cast<size_t>(got->vertexCount), count) << "case " << c;
+    for (size_t v = 0; v < count; ++v) {
+      ASSERT_EQ(std::memcmp(&got->positions[v], &want.positions[v], sizeof(Vec3)), 0)
+          << "case " << c << " vertex " << v;
+      ASSERT_EQ(std::memcmp(&got->normals[v], &want.normals[v], sizeof(Vec3)), 0)
+          << "case " << c << " vertex " << v;
     }
   }
 }
