@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/cpu_dispatch.h"
 #include "framework/numeric.h"
+
+#if TESSARIN_AVX2_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -95,6 +100,59 @@ int BlockGrid::TraceSky(Camera camera) {
   return 1;
 }
 
+#if TESSARIN_AVX2_KERNELS
+// The fills of DrawSky (floor false) and DrawFloor with a block row's 8 pixels in one step:
+// u, v and w at pixel k are the row's start plus k steps (the same wrapping sums), the 8
+// texels come in one gather, and the floor keeps the old pixel where w is at or below the
+// limit.
+template <bool floor>
+__attribute__((target("avx2"))) void BlockGrid::FillFlaggedBlocksAvx2(const uint32_t* texture,
+                                                                      uint32_t* target) const {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i farLimit = _mm256_set1_epi32(kFloorFarLimit);
+  for (int c = 0; c < kBlockColumns; ++c) {
+    for (int r = 0; r < kBlockRows; ++r) {
+      const int tl = Index(c, r), bl = tl + 1, tr = tl + kRows, br = tr + 1;
+      if ((flag[tl] | flag[bl] | flag[tr] | flag[br]) == 0) continue;
+      uint32_t lu = u[tl], lv = v[tl], lw = w[tl], ru = u[tr], rv = v[tr], rw = w[tr];
+      const uint32_t dlu = Step(u[bl], lu), dlv = Step(v[bl], lv), dlw = Step(w[bl], lw);
+      const uint32_t dru = Step(u[br], ru), drv = Step(v[br], rv), drw = Step(w[br], rw);
+      const int32_t* rowStart = rows.entry + 8 * r;
+      for (int m = 0; m < 8; ++m) {
+        const __m256i pu = _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<int>(lu)),
+            _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(Step(ru, lu)))));
+        const __m256i pv = _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<int>(lv)),
+            _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(Step(rv, lv)))));
+        const __m256i index =
+            _mm256_or_si256(_mm256_and_si256(pv, _mm256_set1_epi32(0xFF00)),
+                            _mm256_and_si256(_mm256_srli_epi32(pu, 8), _mm256_set1_epi32(0xFF)));
+        const __m256i texels =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), index, 4);
+        uint32_t* pixel = target + rowStart[m] + 8 * c;
+        if (floor) {
+          const __m256i pw = _mm256_add_epi32(
+              _mm256_set1_epi32(static_cast<int>(lw)),
+              _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(Step(rw, lw)))));
+          const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixel));
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel),
+                              _mm256_blendv_epi8(old, texels, _mm256_cmpgt_epi32(pw, farLimit)));
+        } else {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel), texels);
+        }
+        lu += dlu;
+        lv += dlv;
+        lw += dlw;
+        ru += dru;
+        rv += drv;
+        rw += drw;
+      }
+    }
+  }
+}
+#endif
+
 template <typename Put>
 void BlockGrid::FillFlaggedBlocks(uint32_t* target, Put put) const {
   for (int c = 0; c < kBlockColumns; ++c) {
@@ -108,6 +166,12 @@ void BlockGrid::FillFlaggedBlocks(uint32_t* target, Put put) const {
 
 int BlockGrid::DrawFloor(const uint32_t* texture, uint32_t* target) const {
   if (texture == nullptr || target == nullptr) return 1;
+#if TESSARIN_AVX2_KERNELS
+  if (CpuHasAvx2()) {
+    FillFlaggedBlocksAvx2<true>(texture, target);
+    return 1;
+  }
+#endif
   FillFlaggedBlocks(target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t tw) {
     if (tw > kFloorFarLimit) *p = Texel(texture, tu, tv);
   });
@@ -116,6 +180,12 @@ int BlockGrid::DrawFloor(const uint32_t* texture, uint32_t* target) const {
 
 int BlockGrid::DrawSky(const uint32_t* texture, uint32_t* target) const {
   if (texture == nullptr || target == nullptr) return 1;
+#if TESSARIN_AVX2_KERNELS
+  if (CpuHasAvx2()) {
+    FillFlaggedBlocksAvx2<false>(texture, target);
+    return 1;
+  }
+#endif
   FillFlaggedBlocks(target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t) {
     *p = Texel(texture, tu, tv);
   });

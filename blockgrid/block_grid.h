@@ -93,6 +93,10 @@ class BlockGrid {
   // FillBlock over every block with at least one flagged corner (sky, floor).
   template <typename Put>
   void FillFlaggedBlocks(uint32_t* target, Put put) const;
+  // The same for DrawSky (floor false) and DrawFloor, 8 pixels a step with AVX2 (where
+  // CpuHasAvx2()).
+  template <bool floor>
+  void FillFlaggedBlocksAvx2(const uint32_t* texture, uint32_t* target) const;
 
   // Walks block (c, r): interpolates (u, v, w) from its corners, steps (to - from) >> 3 down
   // both edges and across each row, and calls put(pixel, u, v, w) for its 64 pixels. The last
