@@ -175,8 +175,8 @@ int PulsePlayback::Open(const char* streamName, int rate, int blockFrames, Fill 
       !runUntil([&] { return pa_context_get_state(s->context) == PA_CONTEXT_READY; })) {
     return 0;
   }
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate), 2};
-  s->stream = pa_stream_new(s->context, streamName, &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate), 2};
+  s->stream = pa_stream_new(s->context, streamName, &format, nullptr);
   if (s->stream == nullptr) return 0;
   pa_stream_set_write_callback(s->stream, &State::OnWrite, s.get());
   const uint32_t block = static_cast<uint32_t>(blockFrames) * State::kFrameBytes;
