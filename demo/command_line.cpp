@@ -55,6 +55,8 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::s
 
     if (arg == "--help" || arg == "-h") {
       result.help = true;
+    } else if (arg == "--version") {
+      result.version = true;
     } else if (arg == "--window" || arg == "--fullscreen") {
       const int mode = arg == "--fullscreen" ? 1 : 0;
       if (result.screenMode >= 0 && result.screenMode != mode) {
@@ -96,7 +98,7 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::s
 
 const char* CommandLineUsage() {
   return "usage: tessarin [--window | --fullscreen] [--rate 16000|22050|44100] [--scale N]\n"
-         "                [--frame-log FILE] [--help]\n"
+         "                [--frame-log FILE] [--help] [--version]\n"
          "  --window          play in a window (no configuration dialog)\n"
          "  --fullscreen      play fullscreen (no configuration dialog)\n"
          "  --rate R          mixing rate in Hz (default 22050); the dialog opens on it\n"
@@ -105,6 +107,7 @@ const char* CommandLineUsage() {
          "  --frame-log FILE  write one line per presented frame: ms since start, tick,\n"
          "                    order:row\n"
          "  --help            print this and exit\n"
+         "  --version         print the version and exit\n"
          "Without --window or --fullscreen a dialog asks for the screen mode and the rate.\n"
          "While playing: Escape ends the demo, Alt+Enter switches window and fullscreen.\n";
 }

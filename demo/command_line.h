@@ -7,6 +7,7 @@
 //                             platform lowers N to what fits the screen)
 //   --frame-log FILE          one line per presented frame: ms since start, tick, order:row
 //   --help | -h               the usage
+//   --version                 the program's name and version
 // A value may follow its option as the next argument or after '='. Pure: ParseCommandLine
 // reads nothing but its arguments and opens no file.
 #pragma once
@@ -19,6 +20,7 @@ struct CommandLine {
   int scale = 1;
   std::string frameLog;  // empty: no log
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv[1..argc-1] into `out`. Returns 1, or 0 with `error` saying what is wrong

@@ -1,6 +1,6 @@
 // The program: the command line, the configuration dialog (unless a mode was given), the
 // window and the demo until it ends.
-// Exit code 0 after a normal end or --help, 2 for a bad command line (before any window
+// Exit code 0 after a normal end, --help or --version, 2 for a bad command line (before any window
 // opens), -1 when start-up failed or the dialog was cancelled.
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "demo/command_line.h"
 #include "demo/demo_application.h"
 #include "framework/paths.h"
+#include "resources/version.h"
 
 int main(int argc, char** argv) {
   CommandLine options;
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     fputs(CommandLineUsage(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    puts("tessarin " TESSARIN_VERSION);
     return 0;
   }
   // Opened before the working directory may change, so a relative name is where the user

@@ -1,11 +1,12 @@
 // assetgen's command line: the usage below. Nothing starting with '-' is taken as a folder or
 // file name (write ./-name for one that does), nor an empty name (it would write to /data);
-// --help prints the usage to standard output and
-// exits 0, anything else it cannot take prints the problem and the usage to standard error and
-// exits 2. A failed write exits 1.
+// --help prints the usage and --version the version to standard output and exit 0; anything
+// else it cannot take prints the problem and the usage to standard error and exits 2. A
+// failed write exits 1.
 #include <cstdio>
 #include <cstring>
 
+#include "resources/version.h"
 #include "tools/assetgen/asset_pack.h"
 
 namespace {
@@ -14,7 +15,8 @@ const char kUsage[] =
     "usage: assetgen <outdir>                          write the asset pack into outdir/data\n"
     "                                                  and outdir/music\n"
     "       assetgen --contact-sheet <outdir> <png>    the same, then one PNG of every picture\n"
-    "       assetgen --help                            this text\n";
+    "       assetgen --help                            this text\n"
+    "       assetgen --version                         the version\n";
 
 bool IsName(const char* arg) { return arg[0] != '\0' && arg[0] != '-'; }
 
@@ -33,6 +35,11 @@ int main(int argc, char** argv) {
   const char* first = argv[1];
   if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (std::strcmp(first, "--version") == 0) {
+    if (argc != 2) return Refuse("--version takes nothing more, got", argv[2]);
+    std::puts("assetgen " TESSARIN_VERSION);
     return 0;
   }
   if (std::strcmp(first, "--contact-sheet") == 0) {

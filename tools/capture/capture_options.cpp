@@ -56,6 +56,7 @@ const char* CaptureUsage() {
          "  --ffmpeg PROGRAM    the ffmpeg to run (default: ffmpeg from PATH)\n"
          "  -q, --quiet         no progress display\n"
          "  -h, --help          this text\n"
+         "  --version           the version\n"
          "Exit status: 0 done, 1 failed, 2 bad options, 3 the song ended before the demo\n"
          "(the output is kept), 130 interrupted.\n";
 }
@@ -98,6 +99,8 @@ int ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& optio
 
     if (arg == "-h" || arg == "--help") {
       o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
     } else if (arg == "-q" || arg == "--quiet") {
       o.quiet = true;
     } else if (takeValue("--output") || takeValue("-o")) {

@@ -45,6 +45,7 @@ struct CaptureOptions {
   std::vector<MusicPos> stills;  // non-empty: stills mode
   bool quiet = false;            // no progress display
   bool help = false;
+  bool version = false;
 };
 
 // Reads argv[1..argc-1]. Returns 1, or 0 with `error` set to a one-line reason.

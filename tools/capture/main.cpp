@@ -2,9 +2,11 @@
 // folder of PNG frames with a WAV, or PNG stills; see --help.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "framework/paths.h"
+#include "resources/version.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_run.h"
 #include "tools/capture/media_writers.h"
@@ -24,6 +26,12 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(CaptureUsage(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    // Named as it was started: installed, it is tessarin-capture.
+    const char* slash = std::strrchr(argv[0], '/');
+    std::printf("%s %s\n", slash ? slash + 1 : argv[0], TESSARIN_VERSION);
     return 0;
   }
   // Output paths are the caller's, taken before the working directory moves to the data; a
