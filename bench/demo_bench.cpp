@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "demo/headless_demo.h"
 #include "demo/scene_factory.h"
 #include "engine3d/math3d.h"
 #include "framework/frame_format.h"
 #include "framework/frame_surface.h"
 #include "framework/paths.h"
 #include "raster/blend.h"
-#include "tools/capture/headless_demo.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "demo/lockstep.h"
 #include "demo/sequencer.h"
 #include "engine3d/math3d.h"
 #include "framework/frame_clock.h"
 #include "framework/frame_format.h"
-#include "tools/capture/lockstep.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/lockstep.h"
 #include "tools/capture/capture_options.h"
-#include "tools/capture/lockstep.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ TEST(Lockstep, RangesResolveToFrames) {
     CaptureOptions o;
     std::string error;
     ASSERT_EQ(Parse(c.args, o, error), 1) << error;
-    CaptureRange range;
-    ASSERT_EQ(ResolveRange(map, o, range, error), 1) << error;
+    FrameRange range;
+    ASSERT_EQ(ResolveRange(map, RequestedRange(o), range, error), 1) << error;
     EXPECT_EQ(range.first, c.first) << c.args.size();
     EXPECT_EQ(range.end, c.end) << c.args.size();
   }
@@ -139,8 +139,8 @@ TEST(Lockstep, RangesResolveToFrames) {
     CaptureOptions o;
     std::string error;
     ASSERT_EQ(Parse(args, o, error), 1) << error;
-    CaptureRange range;
-    EXPECT_EQ(ResolveRange(map, o, range, error), 0) << args[1];
+    FrameRange range;
+    EXPECT_EQ(ResolveRange(map, RequestedRange(o), range, error), 0) << args[1];
     EXPECT_FALSE(error.empty());
   }
 

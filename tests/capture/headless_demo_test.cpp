@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/frame_format.h"
-#include "tools/capture/headless_demo.h"
+#include "demo/headless_demo.h"
 
 namespace {
 

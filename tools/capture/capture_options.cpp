@@ -22,22 +22,6 @@ bool ParseInt(const std::string& text, int lo, int hi, int& value) {
 
 }  // namespace
 
-int ParseMusicPos(const std::string& text, MusicPos& pos) {
-  size_t colon = text.find(':');
-  if (colon == std::string::npos) return 0;
-  MusicPos p;
-  if (!ParseInt(text.substr(0, colon), 0, 255, p.order)) return 0;
-  if (!ParseInt(text.substr(colon + 1), 0, 255, p.row)) return 0;
-  pos = p;
-  return 1;
-}
-
-std::string FormatMusicPos(MusicPos pos) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", pos.order, pos.row);
-  return text;
-}
-
 const char* CaptureUsage() {
   return "usage: capture [options]\n"
          "Renders the demo headless at a fixed frame rate, with the song rendered in step.\n"

@@ -6,23 +6,8 @@
 #include <string>
 #include <vector>
 
-// A song position, written "order:row" on the command line.
-struct MusicPos {
-  int order = 0;
-  int row = 0;
-};
-
-inline bool operator<(MusicPos a, MusicPos b) {
-  return a.order != b.order ? a.order < b.order : a.row < b.row;
-}
-inline bool operator==(MusicPos a, MusicPos b) { return a.order == b.order && a.row == b.row; }
-inline bool operator>=(MusicPos a, MusicPos b) { return !(a < b); }
-
-// "order:row", each a decimal number 0..255. Returns 1 and fills `pos`, or 0.
-int ParseMusicPos(const std::string& text, MusicPos& pos);
-
-// "O:R" with at least two digits each, for messages and file names.
-std::string FormatMusicPos(MusicPos pos);
+#include "demo/lockstep.h"
+#include "demo/music_position.h"
 
 enum class OutputFormat { kAuto, kMp4, kPng };
 
@@ -47,6 +32,11 @@ struct CaptureOptions {
   bool help = false;
   bool version = false;
 };
+
+// The frames the options ask for, to resolve against the song (demo/lockstep.h).
+inline RangeRequest RequestedRange(const CaptureOptions& o) {
+  return RangeRequest{o.hasFrom, o.hasTo, o.from, o.to, o.frames};
+}
 
 // Reads argv[1..argc-1]. Returns 1, or 0 with `error` set to a one-line reason.
 int ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options,

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "demo/headless_demo.h"
+#include "demo/lockstep.h"
 #include "framework/frame_format.h"
 #include "framework/png_image.h"
-#include "tools/capture/headless_demo.h"
-#include "tools/capture/lockstep.h"
 #include "tools/capture/media_writers.h"
 #include "tools/capture/progress.h"
 #include "tools/capture/sync_sheet.h"
@@ -68,7 +68,7 @@ class Capture {
   std::vector<std::string> temporaries_;  // removed unless renamed into place
 
   SongMap map_;
-  CaptureRange range_;
+  FrameRange range_;
   std::vector<std::pair<int, MusicPos>> stills_;  // frame, requested position; by frame
   size_t nextStill_ = 0;
 
@@ -241,7 +241,7 @@ int Capture::Run() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     end = stills_.back().first + 1;
   } else {
-    if (!ResolveRange(map_, o_, range_, error)) return Fail(error);
+    if (!ResolveRange(map_, RequestedRange(o_), range_, error)) return Fail(error);
     end = range_.end;
   }
   if (!PrepareOutputs(error)) return Fail(error);

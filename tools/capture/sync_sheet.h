@@ -15,19 +15,20 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/capture/capture_options.h"
+#include "demo/headless_demo.h"
+#include "demo/music_position.h"
 
-class SyncSheet {
+class SyncSheet final : public DemoObserver {
  public:
   // The frame being run; set before each frame.
-  void SetFrame(int frame, MusicPos pos) {
+  void SetFrame(int frame, MusicPos pos) override {
     frame_ = frame;
     pos_ = pos;
   }
-  void SetTicks(int ticks) { ticks_ = ticks; }
+  void SetTicks(int ticks) override { ticks_ = ticks; }
 
-  void SceneSwitch(int number);
-  void WordChange(int from, int to);
+  void SceneSwitch(int number) override;
+  void WordChange(int from, int to) override;
 
   const std::string& Text() const { return text_; }
 

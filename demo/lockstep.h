@@ -7,14 +7,16 @@
 // (rounded down) during frame n; at 60 fps the demo's ticks are then exactly n.
 //
 // SongMap records the position the song reports at the start of every frame's span; the
-// range and stills of a capture are resolved against it before any frame is drawn.
+// range and stills of a run (a capture's --from, --to, --frames and --stills) are resolved
+// against it before any frame is drawn. The headless runner (demo/headless_demo.h), the
+// capture tool, the benchmarks and the web page all step frames by this arithmetic.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tools/capture/capture_options.h"
+#include "demo/music_position.h"
 
 // First sample frame of frame n.
 inline int64_t FrameSampleStart(int64_t n, int rate, int fps) { return n * rate / fps; }
@@ -40,17 +42,26 @@ struct SongMap {
 // frame. Returns 1, or 0 with `error` set when the song cannot be loaded.
 int BuildSongMap(const char* musicPath, int rate, int fps, SongMap& map, std::string& error);
 
-// The frames a capture renders: [0, end) are run, [first, end) are written.
-struct CaptureRange {
+// The frames asked for: from the first frame at or after `from` (or frame 0), up to the
+// first frame at or after `to`, or `frames` frames (0: to the song's end). The messages
+// name them --from, --to and --frames, as the command lines write them.
+struct RangeRequest {
+  bool hasFrom = false, hasTo = false;
+  MusicPos from, to;
+  int frames = 0;
+};
+
+// The frames a run renders: [0, end) are run, [first, end) are kept (written, timed).
+struct FrameRange {
   int first = 0;
   int end = 0;
 };
 
-// Resolves --from / --to / --frames against the song. Without --to or --frames the range
-// runs to the song's end (the demo normally ends before that, and the capture with it).
-// Returns 1, or 0 with `error` set when a position is never reached, the range is empty or
-// runs past the end of the song.
-int ResolveRange(const SongMap& map, const CaptureOptions& options, CaptureRange& range,
+// Resolves a request against the song. Without `to` or `frames` the range runs to the
+// song's end (the demo normally ends before that, and the run with it). Returns 1, or 0
+// with `error` set when a position is never reached, the range is empty or runs past the
+// end of the song.
+int ResolveRange(const SongMap& map, const RangeRequest& request, FrameRange& range,
                  std::string& error);
 
 // The frame of each still: the first frame at or after its position. Returns 1, or 0 with

@@ -1,6 +1,7 @@
 // HeadlessDemo: the demo's own sequencer (demo/sequencer.h) run without window, toolkit or
 // sound device, at a fixed frame rate, with the song rendered offline in
-// lockstep (tools/capture/lockstep.h gives the arithmetic).
+// lockstep (demo/lockstep.h gives the arithmetic). Capture, the benchmarks and the tests
+// run the demo through it.
 //
 // Step() runs one frame: the virtual clock is set to the frame's milliseconds, the
 // application draws the frame with the song's position at the start of the frame's audio
@@ -8,8 +9,8 @@
 // generator starts from its program-start state, so two runs give identical frames and sound.
 //
 // The FrameClock and the random generator are process-wide: one HeadlessDemo at a time.
-// The sync sheet, when set, receives every scene switch and every transition word a scene
-// writes, as it happens (tools/capture/sync_sheet.h).
+// The observer, when set, receives every scene switch and every transition word a scene
+// writes, as it happens (the capture's sync sheet is one: tools/capture/sync_sheet.h).
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,21 @@
 #include "demo/music_position.h"
 #include "demo/sequencer.h"
 #include "framework/module_renderer.h"
-#include "tools/capture/capture_options.h"
 
-class SyncSheet;
+// What a run does, as it happens. SetFrame comes before each frame is drawn, SetTicks
+// before each event with the ticks it happens at. SceneSwitch(n): scene n was created
+// (kEndOfDemo: the last scene ended the demo). WordChange(from, to): a scene's Proc left
+// the transition word `to`, other than `from`, the word the previous Proc left.
+class DemoObserver {
+ public:
+  virtual void SetFrame(int frame, MusicPos pos) = 0;
+  virtual void SetTicks(int ticks) = 0;
+  virtual void SceneSwitch(int number) = 0;
+  virtual void WordChange(int from, int to) = 0;
+
+ protected:
+  ~DemoObserver() = default;  // never destroyed through this interface
+};
 
 class HeadlessDemo {
  public:
@@ -32,8 +45,8 @@ class HeadlessDemo {
   HeadlessDemo& operator=(const HeadlessDemo&) = delete;
 
   // Loads the song and starts the demo. Returns 1, or 0 with `error` set when the song
-  // cannot be loaded. `sheet` (may be null) must outlive the run.
-  int Start(const char* musicPath, SyncSheet* sheet, std::string& error);
+  // cannot be loaded. `observer` (may be null) must outlive the run.
+  int Start(const char* musicPath, DemoObserver* observer, std::string& error);
 
   // Runs frame Frame() and renders its audio. Call only while Running().
   void Step() {
@@ -67,7 +80,7 @@ class HeadlessDemo {
   ModuleRenderer song_;
   RenderedPosition songPosition_{song_};
   std::unique_ptr<ObservingFactory> factory_;
-  SyncSheet* sheet_ = nullptr;
+  DemoObserver* observer_ = nullptr;
   std::vector<int16_t> audio_;
   int audioFrames_ = 0;
   int frame_ = 0;

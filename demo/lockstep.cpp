@@ -1,5 +1,5 @@
 // The song map and the resolution of ranges and stills against it.
-#include "tools/capture/lockstep.h"
+#include "demo/lockstep.h"
 
 #include <vector>
 
@@ -46,35 +46,35 @@ int BuildSongMap(const char* musicPath, int rate, int fps, SongMap& map, std::st
   return 1;
 }
 
-int ResolveRange(const SongMap& map, const CaptureOptions& options, CaptureRange& range,
+int ResolveRange(const SongMap& map, const RangeRequest& request, FrameRange& range,
                  std::string& error) {
-  CaptureRange r;
-  if (options.hasFrom) {
-    r.first = FirstFrameAt(map, options.from, 0);
+  FrameRange r;
+  if (request.hasFrom) {
+    r.first = FirstFrameAt(map, request.from, 0);
     if (r.first < 0) {
-      error = NeverReached(map, "--from", options.from);
+      error = NeverReached(map, "--from", request.from);
       return 0;
     }
   }
-  if (options.hasTo) {
-    r.end = FirstFrameAt(map, options.to, r.first);
+  if (request.hasTo) {
+    r.end = FirstFrameAt(map, request.to, r.first);
     if (r.end < 0) {
-      error = NeverReached(map, "--to", options.to);
+      error = NeverReached(map, "--to", request.to);
       return 0;
     }
-  } else if (options.frames > 0) {
-    if (int64_t(r.first) + options.frames > map.Frames()) {
-      error = "--frames " + std::to_string(options.frames) + ": the song ends " +
+  } else if (request.frames > 0) {
+    if (int64_t(r.first) + request.frames > map.Frames()) {
+      error = "--frames " + std::to_string(request.frames) + ": the song ends " +
               std::to_string(map.Frames() - r.first) + " frames after the first one";
       return 0;
     }
-    r.end = r.first + options.frames;
+    r.end = r.first + request.frames;
   } else {
     r.end = map.Frames();
   }
   if (r.end <= r.first) {
-    error = "bad range: no frame lies between " + FormatMusicPos(options.from) + " and " +
-            FormatMusicPos(options.to);
+    error = "bad range: no frame lies between " + FormatMusicPos(request.from) + " and " +
+            FormatMusicPos(request.to);
     return 0;
   }
   range = r;

@@ -1,12 +1,11 @@
 // HeadlessDemo: the demo's frame loop on a virtual clock and an offline song.
-#include "tools/capture/headless_demo.h"
+#include "demo/headless_demo.h"
 
 #include <new>
 
 #include "engine3d/math3d.h"
 #include "framework/frame_clock.h"
-#include "tools/capture/lockstep.h"
-#include "tools/capture/sync_sheet.h"
+#include "demo/lockstep.h"
 
 namespace {
 
@@ -22,12 +21,12 @@ int KeepMessage(void*, const char* text) {
 
 }  // namespace
 
-// The demo's own scenes, each wrapped so the sync sheet sees what its Proc writes. The
+// The demo's own scenes, each wrapped so the observer sees what its Proc writes. The
 // wrapper forwards Proc unchanged and is destroyed together with the scene it wraps.
 class HeadlessDemo::ObservingFactory final : public SceneFactory {
  public:
-  ObservingFactory(Sequencer& sequencer, SyncSheet* sheet)
-      : sequencer_(sequencer), sheet_(sheet) {}
+  ObservingFactory(Sequencer& sequencer, DemoObserver* observer)
+      : sequencer_(sequencer), observer_(observer) {}
 
   Scene* Create(int number, FrameSurface& surface) override {
     Scene* scene = SceneFactory::Create(number, surface);
@@ -37,9 +36,9 @@ class HeadlessDemo::ObservingFactory final : public SceneFactory {
       SceneFactory::Destroy(number, scene);
       return nullptr;
     }
-    if (sheet_) {
-      sheet_->SetTicks(sequencer_.ticks);
-      sheet_->SceneSwitch(number);
+    if (observer_) {
+      observer_->SetTicks(sequencer_.ticks);
+      observer_->SceneSwitch(number);
     }
     return observed;
   }
@@ -57,13 +56,13 @@ class HeadlessDemo::ObservingFactory final : public SceneFactory {
     int Proc(int row, int order, float seconds, int ticks, uint8_t* sceneIndex,
              int* transitionWord) override {
       const int result = inner->Proc(row, order, seconds, ticks, sceneIndex, transitionWord);
-      if (SyncSheet* sheet = factory.sheet_) {
-        sheet->SetTicks(ticks);
+      if (DemoObserver* observer = factory.observer_) {
+        observer->SetTicks(ticks);
         if (*transitionWord != factory.lastWord_) {
-          sheet->WordChange(factory.lastWord_, *transitionWord);
+          observer->WordChange(factory.lastWord_, *transitionWord);
           factory.lastWord_ = *transitionWord;
         }
-        if (*sceneIndex == kEndOfDemo) sheet->SceneSwitch(kEndOfDemo);
+        if (*sceneIndex == kEndOfDemo) observer->SceneSwitch(kEndOfDemo);
       }
       return result;
     }
@@ -72,8 +71,8 @@ class HeadlessDemo::ObservingFactory final : public SceneFactory {
   };
 
   Sequencer& sequencer_;
-  SyncSheet* sheet_;
-  int lastWord_ = kTransitionIdle;  // the word the last Proc left, as the sheet last showed it
+  DemoObserver* observer_;
+  int lastWord_ = kTransitionIdle;  // the word the last Proc left, as the observer last saw it
 };
 
 HeadlessDemo::HeadlessDemo(int fps, int rate)
@@ -87,7 +86,7 @@ HeadlessDemo::~HeadlessDemo() {
   FrameClock::Reset();
 }
 
-int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& error) {
+int HeadlessDemo::Start(const char* musicPath, DemoObserver* observer, std::string& error) {
   if (!song_.Load(musicPath, 0)) {
     error = std::string("cannot load the song \"") + musicPath + "\"";
     return 0;
@@ -96,7 +95,7 @@ int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& er
   gVirtualMs = 0;
   FrameClock::SetMillisecondSource([] { return gVirtualMs; });  // StartSequence resets the clock
 
-  factory_.reset(new ObservingFactory(*sequencer_, sheet));
+  factory_.reset(new ObservingFactory(*sequencer_, observer));
   sequencer_->factory = factory_.get();
   sequencer_->position = &songPosition_;
   sequencer_->showMessage = KeepMessage;
@@ -105,7 +104,7 @@ int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& er
   running_ = true;
   sequencer_->StartSequence();
   song_.Play(rate_);
-  sheet_ = sheet;
+  observer_ = observer;
   frame_ = 0;
   started_ = true;
   return 1;
@@ -114,7 +113,7 @@ int HeadlessDemo::Start(const char* musicPath, SyncSheet* sheet, std::string& er
 void HeadlessDemo::DrawFrame() {
   gVirtualMs = FrameMilliseconds(frame_, fps_);
   position_ = MusicPos{song_.Order(), song_.Row()};
-  if (sheet_) sheet_->SetFrame(frame_, position_);
+  if (observer_) observer_->SetFrame(frame_, position_);
   if (!sequencer_->DrawFrame()) running_ = false;
 }
 
