@@ -20,7 +20,8 @@
 // Queries come from one thread.
 //
 // Failures are silent: Init and Load return 0, and the player then has no song.
-// The implementation (libopenmpt, SDL audio) lives in framework/platform.
+// The implementation (libopenmpt; the sound through a PulseAudio stream of the player's own,
+// or SDL's audio when no PulseAudio server answers) lives in framework/platform.
 #pragma once
 
 #include <cstdint>
