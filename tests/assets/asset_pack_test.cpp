@@ -147,6 +147,45 @@ TEST_F(AssetPack, LetteringSitsWhereTheScenesShowIt) {
   }
 }
 
+// Scene 3 draws three kinds of lettering at once: the credits (prg) scroll up through every
+// row at x 0, the top caption (title3) sits at (70, 0), and the drifting captions (tipo*)
+// start at y 20 or lower (caption 1 then drifts down, caption 0 left) at a random x. So the
+// credits' lettering must end left of the caption's, and every drifting caption's start
+// below it. Lettering of an added picture is what is lit; of a mixed one, every pixel drawn.
+// Where two drifting captions or one and the credits meet is down to the random places.
+TEST_F(AssetPack, SceneThreeLetteringNeverMeetsOnItsPaths) {
+  struct Box {
+    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+  };
+  auto box = [](const Bitmap& b, int threshold) {
+    Box r;
+    for (int y = 0; y < b.height; ++y)
+      for (int x = 0; x < b.width; ++x) {
+        const uint32_t p = b.pixels[y * b.width + x];
+        if (Channel(p, 16) + Channel(p, 8) + Channel(p, 0) <= threshold) continue;
+        r.x0 = std::min(r.x0, x), r.x1 = std::max(r.x1, x), r.y0 = std::min(r.y0, y), r.y1 = std::max(r.y1, y);
+      }
+    return r;
+  };
+  constexpr int kCreditsX = 0, kCaptionX = 70, kCaptionY = 0, kTipoTopY = 20;
+  Bitmap credits, caption;
+  LoadPicture(credits, "prg");
+  LoadPicture(caption, "title3");
+  const Box c = box(credits, 24), t = box(caption, 24);
+  ASSERT_GE(c.x1, 0);
+  ASSERT_GE(t.x1, 0);
+  EXPECT_LT(kCreditsX + c.x1 + 4, kCaptionX + t.x0)
+      << "credits lit to screen column " << kCreditsX + c.x1 << ", caption from " << kCaptionX + t.x0;
+  for (int k = 1; k <= 10; ++k) {
+    Bitmap tipo;
+    LoadPicture(tipo, "tipo" + std::to_string(k));
+    const Box d = box(tipo, 0);
+    ASSERT_GE(d.y1, 0) << k;
+    EXPECT_LT(kCaptionY + t.y1 + 2, kTipoTopY + d.y0)
+        << "tipo" << k << " drawn from screen row " << kTipoTopY + d.y0 << ", caption lit to row " << kCaptionY + t.y1;
+  }
+}
+
 // The floor and ceiling scenes 1 and 3 fly over move 3.5 to 5 texels a tick along the
 // texture's x, and their mapper shows the rows around row 0. Detail along x with periods
 // under 10 texels (two ticks of flight) aliases in time: the floor seems to stand or run

@@ -12,6 +12,19 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr const char* kTeamName = "ORRERY LOOM";
 
+// Scene 3 lays three lettered pictures over one frame: the credits column (prg) scrolls up
+// through every row at screen x 0, the top caption (title3) is blitted at (70, 0), and the
+// drifting captions (tipo1..10) appear at y 20 or lower. So the credits' lettering keeps
+// left of screen column 80, the caption's right of kCaptionLeft, and the drifting captions'
+// below their row kTipoTop, which lands under the caption's lettering.
+constexpr int kCreditsCentre = 42;  // prg column the credits centre on
+constexpr int kCaptionLeft = 86;    // first screen column of the top caption's glow and dashes
+constexpr int kTipoTop = 11;        // first row of a drifting caption's edge
+
+// A dark edge under light lettering: it reads on white where a picture is mixed or averaged
+// in (an added picture cannot darken: its edge only keeps black from being transparent).
+const Rgb kOutline = Hex(0x06060a);
+
 using Shader = std::function<Rgb(int x, int y)>;
 
 // Blends `col(x, y)` over the canvas where the mask (placed at ox, oy) covers it.
@@ -81,7 +94,8 @@ Canvas PaintTeamLogo(const FontSet& f) {
     AddGlow(c, px, py, 2.5f, Hex(0xffffff), 1.0f);
   }
   // The name, gold to white, with a soft glow and a thin rule below.
-  Mask name = CropMask(f.sansBold.Render(kTeamName, 40, 2), 2);
+  // Sized to leave the radial blur of scene 0 room at both sides (about 50 px of margin).
+  Mask name = CropMask(f.sansBold.Render(kTeamName, 30, 2), 2);
   int nx = 160 - name.width / 2, ny = 124;
   AddGlowMask(c, name, nx, ny, 6, Hex(0x704010));
   Paint(c, name, nx, ny, Vertical(Hex(0xfffff0), Hex(0xffa830), ny, ny + name.height));
@@ -144,17 +158,21 @@ Canvas PaintCaption(const FontSet& f, int variant) {
   // The scenes blit the captions at x 70, so column 90 lands on the screen's centre line.
   const int centre = 90;
   if (variant == 3) {
-    Mask m = CropMask(f.condensedBold.Render("T E S S A R I N", 20, 1), 1);
+    // Centred like the others, narrow enough (with its glow and side dashes) to start right
+    // of the credits column that scrolls past on the left.
+    float size = 20;
+    Mask m = CropMask(f.condensedBold.Render("T E S S A R I N", size, 1), 1);
+    while (70 + centre - m.width / 2 - 14 < kCaptionLeft && size > 10) {
+      size -= 0.5f;
+      m = CropMask(f.condensedBold.Render("T E S S A R I N", size, 1), 1);
+    }
     int x = centre - m.width / 2, y = 18 - m.height / 2;
     AddGlowMask(c, m, x, y, 3, Hex(0x204060));
     Paint(c, m, x, y, Vertical(Hex(0xe0f4ff), Hex(0x60a0e0), y, y + m.height));
-    for (int i = 0; i < 2; ++i) {
-      int x0 = i == 0 ? 8 : x + m.width + 8, x1 = i == 0 ? x - 8 : 2 * centre - 8;
-      for (int px = x0; px < x1; ++px) {
-        float t = float(px - x0) / float(std::max(1, x1 - x0));
-        float fade = i == 0 ? t : 1 - t;
-        c.Add(px, 18, Hex(0x80c0ff) * fade);
-      }
+    for (int k = 1; k <= 8; ++k) {  // a short dash on each side, brightest next to the text
+      const float fade = float(k) / 8.0f;
+      c.Add(x - 14 + k, 18, Hex(0x80c0ff) * fade);
+      c.Add(x + m.width + 13 - k, 18, Hex(0x80c0ff) * fade);
     }
     return c;
   }
@@ -185,21 +203,24 @@ Canvas PaintCaption(const FontSet& f, int variant) {
   return c;
 }
 
+// Scrolled up through scene 3's white horizon band by an additive blit, which no dark edge
+// survives: the lettering keeps to colours that read on the darker rest of the frame.
 Canvas PaintCredits(const FontSet& f) {
   Canvas c(120, 240);
+  const int cx = kCreditsCentre;
   int y = 6;
-  y += Centred(c, f.sansBold, "ORRERY", 17, 60, y, Vertical(Hex(0xfff0c0), Hex(0xffa040), y, y + 18), 1);
-  y += Centred(c, f.sansBold, "LOOM", 17, 60, y, Vertical(Hex(0xfff0c0), Hex(0xffa040), y, y + 18), 3) + 6;
-  for (int x = 20; x < 100; ++x) c.Add(x, y, Hex(0xffb060) * std::sin(float(x - 20) / 80.0f * kPi));
+  y += Centred(c, f.sansBold, "ORRERY", 15, cx, y, Vertical(Hex(0xfff0c0), Hex(0xffa040), y, y + 16), 1);
+  y += Centred(c, f.sansBold, "LOOM", 15, cx, y, Vertical(Hex(0xfff0c0), Hex(0xffa040), y, y + 16), 3) + 6;
+  for (int x = cx - 34; x < cx + 34; ++x) c.Add(x, y, Hex(0xffb060) * std::sin(float(x - cx + 34) / 68.0f * kPi));
   y += 8;
   const char* lines[][2] = {{"code", "integer loops"}, {"graphics", "pure formulas"}, {"music", "synthesised"},
                             {"models", "parametric"}, {"frame", "320 x 240"}};
   for (const auto& l : lines) {
-    y += Centred(c, f.condensedBold, l[0], 13, 60, y, Hex(0x70c8ff), 1);
-    y += Centred(c, f.sans, l[1], 11, 60, y, Hex(0xe8e8f0)) + 9;
+    y += Centred(c, f.condensedBold, l[0], 13, cx, y, Hex(0x70c8ff), 1);
+    y += Centred(c, f.sans, l[1], 11, cx, y, Hex(0xe8e8f0)) + 9;
   }
   y += 2;
-  Centred(c, f.serifItalic, "no gpu inside", 12, 60, y, Hex(0xffd080));
+  Centred(c, f.serifItalic, "no gpu inside", 12, cx, y, Hex(0xffd080));
   return c;
 }
 
@@ -217,9 +238,12 @@ Canvas PaintTipo(const FontSet& f, int index) {
     size -= 1;
     m = CropMask(f.condensedBold.Render(words[i], size, 0.5f), 1);
   }
-  int x = 40 - m.width / 2, y = 20 - m.height / 2;
-  Mask edge = Dilate(m, 1);
-  Paint(c, edge, x, y, Hex(colours[i][1]) * 0.45f);
+  // Mixed in over the scenes, so a dark edge keeps the word readable on white; it starts at
+  // row kTipoTop (the mask's pad of 2 is the edge's width).
+  m = CropMask(m, 2);
+  int x = 40 - m.width / 2, y = kTipoTop;
+  Mask edge = Dilate(m, 2);
+  Paint(c, edge, x, y, kOutline);
   Paint(c, m, x, y, Vertical(Hex(colours[i][0]), Hex(colours[i][1]), y, y + m.height));
   Mask cover(80, 40);
   StampMax(cover, edge, x, y);
@@ -254,8 +278,10 @@ Canvas PaintTextPage(const FontSet& f, int index) {
   int y = (220 - int(lines.size()) * lineHeight) / 2 + 4;
   for (size_t i = 0; i < lines.size(); ++i) {
     const Font& font = (index == 5 && i == 1) ? f.serifItalic : f.sansBold;
-    Mask m = CropMask(font.Render(lines[i], size, 0.5f), 2);
+    Mask m = CropMask(font.Render(lines[i], size, 0.5f), 3);
     int x = 150 - m.width / 2;
+    // Averaged in over the sky: the 2-pixel dark edge halves the sky around each letter.
+    Paint(c, Dilate(m, 2), x, y, kOutline);
     Paint(c, m, x, y, Vertical(Hex(0xffffff), Hex(0xc8d8ff), y, y + m.height));
     y += lineHeight;
   }
