@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/capture/capture_options.h"
+#include "demo/music_position.h"
 #include "tools/flashcheck/flash_count.h"
 
 struct AllowEntry {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "demo/headless_demo.h"
+#include "demo/music_position.h"
 #include "framework/paths.h"
-#include "tools/capture/capture_options.h"
-#include "tools/capture/headless_demo.h"
 #include "tools/flashcheck/allow_list.h"
 #include "tools/flashcheck/flash_count.h"
 
