@@ -166,7 +166,7 @@ void BM_Scene(benchmark::State& state) {
   state.counters["mean_x_base"] = mean / profile->baseline;
   state.counters["worst_x_base"] = s.worst / profile->baseline;
 }
-BENCHMARK(BM_Scene)->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(
+BENCHMARK(BM_Scene)->DenseRange(0, kSceneCount - 1)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
 
 // Creating and destroying scene k through the demo's own factory: its constructor loads
@@ -192,7 +192,7 @@ void BM_SceneSwitch(benchmark::State& state) {
   state.counters["worst_ms"] = worst * 1e3;
   state.counters["switch_frame_ms"] = profile.scenes[k].switchFrame * 1e3;
 }
-BENCHMARK(BM_SceneSwitch)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneSwitch)->DenseRange(0, kSceneCount - 1)->Unit(benchmark::kMillisecond);
 
 void PrintSummary() {
   const Profile& p = TheProfile();

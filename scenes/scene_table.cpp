@@ -14,16 +14,35 @@
 
 namespace {
 
-template <typename T>
+template <SceneNumber number, typename T>
 constexpr SceneEntry EntryOf() {
-  return {[](FrameSurface& surface) -> Scene* { return new (std::nothrow) T(surface); },
+  return {number, [](FrameSurface& surface) -> Scene* { return new (std::nothrow) T(surface); },
           [](Scene* scene) { delete static_cast<T*>(scene); }};
 }
 
+// The table as written, sized by its entries (an array sized kSceneCount would take a
+// missing entry as a null one).
+template <typename... Entries>
+constexpr std::array<SceneEntry, sizeof...(Entries)> TableOf(Entries... entries) {
+  return {entries...};
+}
+
+constexpr auto kEntries = TableOf(
+    EntryOf<kLogoRaysScene, LogoRaysScene>(), EntryOf<kSwayingPlaneScene, SwayingPlaneScene>(),
+    EntryOf<kTitleScene, TitleScene>(), EntryOf<kObjectFlightScene, ObjectFlightScene>(),
+    EntryOf<kTunnelScene, TunnelScene>(), EntryOf<kFaceBurstScene, FaceBurstScene>(),
+    EntryOf<kMetaballScene, MetaballScene>(), EntryOf<kRotozoomScene, RotozoomScene>());
+
+static_assert(kEntries.size() == kSceneCount, "one scene table entry per SceneNumber");
+
+constexpr bool InNumberOrder() {
+  for (size_t i = 0; i < kEntries.size(); ++i) {
+    if (kEntries[i].number != i) return false;
+  }
+  return true;
+}
+static_assert(InNumberOrder(), "scene table entries in SceneNumber order");
+
 }  // namespace
 
-const SceneEntry kSceneTable[kSceneCount] = {
-    EntryOf<LogoRaysScene>(),     EntryOf<SwayingPlaneScene>(), EntryOf<TitleScene>(),
-    EntryOf<ObjectFlightScene>(), EntryOf<TunnelScene>(),       EntryOf<FaceBurstScene>(),
-    EntryOf<MetaballScene>(),     EntryOf<RotozoomScene>(),
-};
+constexpr std::array<SceneEntry, kSceneCount> kSceneTable = kEntries;
