@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "tools/assetgen/own_math.h"
+
 class Biquad {
  public:
   explicit Biquad(double rate = 44100.0) : rate_(rate) {}
@@ -17,16 +19,16 @@ class Biquad {
     a2_ = a2;
   }
   void BandPass(double hz, double q) {
-    const double w = kTwoPi * hz / rate_, alpha = std::sin(w) / (2.0 * q), a0 = 1.0 + alpha;
-    Set(alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos(w) / a0, (1.0 - alpha) / a0);
+    const double w = kTwoPi * hz / rate_, alpha = om::Sin(w) / (2.0 * q), a0 = 1.0 + alpha;
+    Set(alpha / a0, 0.0, -alpha / a0, -2.0 * om::Cos(w) / a0, (1.0 - alpha) / a0);
   }
   void HighPass(double hz, double q) {
-    const double w = kTwoPi * hz / rate_, alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
+    const double w = kTwoPi * hz / rate_, alpha = om::Sin(w) / (2.0 * q), c = om::Cos(w);
     const double a0 = 1.0 + alpha;
     Set((1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0);
   }
   void LowPass(double hz, double q) {
-    const double w = kTwoPi * hz / rate_, alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
+    const double w = kTwoPi * hz / rate_, alpha = om::Sin(w) / (2.0 * q), c = om::Cos(w);
     const double a0 = 1.0 + alpha;
     Set((1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0);
   }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/own_math.h"
+
 Rgb Lerp(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 Rgb Hex(uint32_t rgb) {
@@ -168,6 +170,6 @@ void AddGlow(Canvas& c, float cx, float cy, float radius, Rgb colour, float powe
       float dx = float(x) - cx, dy = float(y) - cy;
       float d = std::sqrt(dx * dx + dy * dy) / radius;
       if (d >= 1) continue;
-      c.Add(x, y, colour * std::pow(1 - d, power));
+      c.Add(x, y, colour * om::Pow(1 - d, power));
     }
 }

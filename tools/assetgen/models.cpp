@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "tools/assetgen/own_math.h"
+
 namespace {
 
 constexpr double kTau = 6.283185307179586;
@@ -21,7 +23,7 @@ ModelVertex ToVertex(V3 p) { return {float(p.x), float(p.y), float(p.z)}; }
 
 // Trefoil centre line, about +-3 units.
 V3 Trefoil(double t) {
-  return {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)};
+  return {om::Sin(t) + 2 * om::Sin(2 * t), om::Cos(t) - 2 * om::Cos(2 * t), -om::Sin(3 * t)};
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ Model MakeSculpture() {
   }
   V3 t0 = tangent[0];
   V3 end = Unit(n - t0 * Dot(n, t0));
-  double twist = std::atan2(Dot(Cross(end, normal[0]), t0), Dot(end, normal[0]));
+  double twist = om::Atan2(Dot(Cross(end, normal[0]), t0), Dot(end, normal[0]));
 
   ModelObject knot;
   knot.name = "knot";
@@ -53,13 +55,13 @@ Model MakeSculpture() {
     V3 t = tangent[size_t(i)];
     double turn = twist * i / segments;
     V3 n0 = normal[size_t(i)], b0 = Cross(t, n0);
-    V3 nn = n0 * std::cos(turn) + b0 * std::sin(turn);
+    V3 nn = n0 * om::Cos(turn) + b0 * om::Sin(turn);
     V3 bb = Cross(t, nn);
     double u = kTau * i / segments;
-    double radius = 9.5 + 1.6 * std::cos(u * 18);  // ribs along the tube
+    double radius = 9.5 + 1.6 * om::Cos(u * 18);  // ribs along the tube
     for (int j = 0; j < sides; ++j) {
       double a = kTau * j / sides;
-      V3 out = nn * std::cos(a) + bb * std::sin(a);
+      V3 out = nn * om::Cos(a) + bb * om::Sin(a);
       knot.vertices.push_back(ToVertex(centre[size_t(i)] + out * radius));
     }
   }
@@ -83,19 +85,19 @@ namespace {
 V3 ShapePoint(int k, V3 d, double theta, double phi) {
   switch (k) {
     case 0: {  // ball with six soft lobes around its waist
-      double s = std::sin(theta);
-      return d * (0.42 + 0.07 * std::cos(6 * phi) * s * s);
+      double s = om::Sin(theta);
+      return d * (0.42 + 0.07 * om::Cos(6 * phi) * s * s);
     }
     case 1: {  // rounded cube
-      double n = std::pow(std::pow(std::fabs(d.x), 4) + std::pow(std::fabs(d.y), 4) + std::pow(std::fabs(d.z), 4), 0.25);
+      double n = om::Pow(om::Pow(std::fabs(d.x), 4) + om::Pow(std::fabs(d.y), 4) + om::Pow(std::fabs(d.z), 4), 0.25);
       return d * (0.38 / n);
     }
     case 2: {  // six-pointed star along the axes
-      double p = std::pow(d.x, 8) + std::pow(d.y, 8) + std::pow(d.z, 8);
+      double p = om::Pow(d.x, 8) + om::Pow(d.y, 8) + om::Pow(d.z, 8);
       return d * (0.26 + 0.32 * p);
     }
     default: {  // saucer: a flat lens with a dome on either face and a scalloped rim
-      V3 p = d * (0.5 * (1 + 0.05 * std::cos(8 * phi) * std::pow(std::sin(theta), 6)));
+      V3 p = d * (0.5 * (1 + 0.05 * om::Cos(8 * phi) * om::Pow(om::Sin(theta), 6)));
       p.y = 0.5 * d.y * (0.28 + 0.4 * d.y * d.y);
       return p;
     }
@@ -110,7 +112,7 @@ Model MakeMorphShape(int k) {
   ModelObject shape;
   shape.name = "shape" + std::to_string(k + 1);
   auto add = [&](double theta, double phi) {
-    V3 d = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+    V3 d = {om::Sin(theta) * om::Cos(phi), om::Cos(theta), om::Sin(theta) * om::Sin(phi)};
     shape.vertices.push_back(ToVertex(ShapePoint(k, d, theta, phi) + c));
   };
   add(0, 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/own_math.h"
 #include "tools/assetgen/pictures.h"
 
 namespace {
@@ -27,7 +28,7 @@ Rgb Studio(N3 r, Rgb skyLow, Rgb skyHigh, Rgb ground) {
   if (r.y < 0) {
     float up = -r.y;
     Rgb c = Lerp(skyLow, skyHigh, Smooth(0.0f, 0.8f, up));
-    float around = std::atan2(r.x, -r.z);
+    float around = om::Atan2(r.x, -r.z);
     for (float centre : {-0.9f, 0.5f}) {
       float panel = Smooth(0.22f, 0.1f, std::fabs(around - centre)) * Smooth(0.15f, 0.35f, up) * Smooth(0.95f, 0.7f, up);
       c = c + Hex(0xffffff) * (0.6f * panel);
@@ -56,13 +57,13 @@ Canvas PaintEnvironment(int variant) {
       N3 n = {nx, ny, -std::sqrt(1.0f - rr)};
       float ne = -n.z;  // n . e with e = (0, 0, -1)
       N3 r = {2 * ne * n.x, 2 * ne * n.y, 2 * ne * n.z + 1.0f};
-      float specular = std::pow(std::max(0.0f, Dot(Unit(r), light)), 70.0f);
+      float specular = om::Pow(std::max(0.0f, Dot(Unit(r), light)), 70.0f);
       float diffuse = std::max(0.0f, Dot(n, light));
       Rgb col;
       if (variant == 1) {  // chrome, cool
         col = Studio(Unit(r), Hex(0xa8c8f0), Hex(0x2040a0), Hex(0x402818));
         col = col * (0.85f + 0.15f * diffuse);
-        float horizon = std::exp(-std::pow(r.y / 0.03f, 2.0f));
+        float horizon = om::Exp(-om::Pow(r.y / 0.03f, 2.0f));
         col = col + Hex(0xffffff) * (0.5f * horizon);
       } else {  // polished gold
         Rgb env = Studio(Unit(r), Hex(0xfff0c0), Hex(0xc07020), Hex(0x301808));
@@ -81,11 +82,11 @@ Canvas PaintFlare() {
       float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
       float d = std::sqrt(dx * dx + dy * dy) / 31.5f;
       if (d >= 1.0f) continue;
-      float a = std::atan2(dy, dx);
-      float core = std::exp(-d * d * 40.0f);
-      float halo = std::pow(1.0f - d, 2.4f) * 0.5f;
-      float rays = std::pow(std::fabs(std::cos(a * 3.0f)), 30.0f) * std::pow(1.0f - d, 1.6f) * 0.55f;
-      float ring = std::exp(-std::pow((d - 0.62f) / 0.05f, 2.0f)) * 0.12f;
+      float a = om::Atan2(dy, dx);
+      float core = om::Exp(-d * d * 40.0f);
+      float halo = om::Pow(1.0f - d, 2.4f) * 0.5f;
+      float rays = om::Pow(std::fabs(om::Cos(a * 3.0f)), 30.0f) * om::Pow(1.0f - d, 1.6f) * 0.55f;
+      float ring = om::Exp(-om::Pow((d - 0.62f) / 0.05f, 2.0f)) * 0.12f;
       c.At(x, y) = Hex(0xffffff) * core + Hex(0xff9a40) * halo + Hex(0xffd0a0) * rays + Hex(0x80a0ff) * ring;
     }
   return c;
@@ -97,11 +98,11 @@ namespace {
 // two tear lines under the eyes.
 float Engraving(float X, float Y) {
   float ax = std::fabs(X), e = 0;
-  float arc = std::hypot(X, Y + 0.2f);
+  float arc = om::Hypot(X, Y + 0.2f);
   for (float r0 : {0.5f, 0.6f, 0.7f})
-    e = std::max(e, std::exp(-std::pow((arc - r0) / 0.011f, 2.0f)) * Smooth(-0.22f, -0.42f, Y) * Smooth(0.5f, 0.25f, ax));
-  e = std::max(e, std::exp(-std::pow(X / 0.012f, 2.0f)) * Smooth(-0.8f, -0.7f, Y) * Smooth(-0.3f, -0.4f, Y));
-  float tear = std::exp(-std::pow((ax - 0.36f) / 0.012f, 2.0f)) * Smooth(-0.04f, 0.0f, Y) * Smooth(0.22f, 0.12f, Y);
+    e = std::max(e, om::Exp(-om::Pow((arc - r0) / 0.011f, 2.0f)) * Smooth(-0.22f, -0.42f, Y) * Smooth(0.5f, 0.25f, ax));
+  e = std::max(e, om::Exp(-om::Pow(X / 0.012f, 2.0f)) * Smooth(-0.8f, -0.7f, Y) * Smooth(-0.3f, -0.4f, Y));
+  float tear = om::Exp(-om::Pow((ax - 0.36f) / 0.012f, 2.0f)) * Smooth(-0.04f, 0.0f, Y) * Smooth(0.22f, 0.12f, Y);
   return std::max(e, tear);
 }
 
@@ -113,16 +114,16 @@ float FaceHeight(float X, float Y) {
   float h = std::sqrt(e);
   auto bump = [&](float cx, float cy, float sx, float sy, float k) {
     float dx = (X - cx) / sx, dy = (Y - cy) / sy;
-    return k * std::exp(-(dx * dx + dy * dy));
+    return k * om::Exp(-(dx * dx + dy * dy));
   };
   float ax = std::fabs(X);
   h += bump(0.0f, -0.30f, 0.55f, 0.07f, 0.07f);                     // brow
   h -= bump(0.36f, -0.12f, 0.2f, 0.11f, 0.16f) + bump(-0.36f, -0.12f, 0.2f, 0.11f, 0.16f);  // sockets
-  h += 0.14f * std::exp(-(X / 0.08f) * (X / 0.08f)) * Smooth(-0.2f, -0.05f, Y) * Smooth(0.36f, 0.28f, Y);  // nose ridge
+  h += 0.14f * om::Exp(-(X / 0.08f) * (X / 0.08f)) * Smooth(-0.2f, -0.05f, Y) * Smooth(0.36f, 0.28f, Y);  // nose ridge
   h += bump(0.0f, 0.27f, 0.11f, 0.07f, 0.08f);                      // nose tip
   h += bump(0.44f, 0.14f, 0.18f, 0.12f, 0.05f) + bump(-0.44f, 0.14f, 0.18f, 0.12f, 0.05f);  // cheekbones
   h += bump(0.0f, 0.50f, 0.22f, 0.035f, 0.05f) + bump(0.0f, 0.60f, 0.2f, 0.045f, 0.06f);    // lips
-  h -= 0.05f * std::exp(-std::pow((Y - 0.555f) / 0.015f, 2.0f)) * Smooth(0.28f, 0.18f, ax);  // mouth line
+  h -= 0.05f * om::Exp(-om::Pow((Y - 0.555f) / 0.015f, 2.0f)) * Smooth(0.28f, 0.18f, ax);  // mouth line
   h += bump(0.0f, 0.86f, 0.22f, 0.1f, 0.04f);                       // chin
   h -= 0.012f * Engraving(X, Y);
   return h;
@@ -151,7 +152,7 @@ Canvas PaintFace(int variant) {
       float diffuse = std::max(0.0f, Dot(n, light));
       float ne = -n.z;
       N3 r = {2 * ne * n.x, 2 * ne * n.y, 2 * ne * n.z + 1.0f};
-      float specular = std::pow(std::max(0.0f, Dot(Unit(r), light)), 40.0f);
+      float specular = om::Pow(std::max(0.0f, Dot(Unit(r), light)), 40.0f);
       float rim = Smooth(0.02f, 0.0f, 1.0f - X * X - Y * Y);  // soften the edge to black
       Rgb base = variant == 1 ? Hex(0x8098c8) : Hex(0xa890c0);
       Rgb col = base * (0.12f + 0.85f * diffuse) + Hex(0xffffff) * (0.9f * specular);
@@ -204,8 +205,8 @@ Canvas PaintCorner(int pair, int frame) {
     // A ringed planet; the ring tilts and a moon moves between the two frames.
     float tilt = frame == 0 ? 0.32f : 0.42f, spin = frame == 0 ? -0.25f : -0.18f;
     auto ringPoint = [&](float a, float r) {
-      float px = std::cos(a) * r, py = std::sin(a) * r * tilt;
-      return std::pair<float, float>{50 + px * std::cos(spin) - py * std::sin(spin), 45 + px * std::sin(spin) + py * std::cos(spin)};
+      float px = om::Cos(a) * r, py = om::Sin(a) * r * tilt;
+      return std::pair<float, float>{50 + px * om::Cos(spin) - py * om::Sin(spin), 45 + px * om::Sin(spin) + py * om::Cos(spin)};
     };
     for (int y = 0; y < 90; ++y)
       for (int x = 0; x < 100; ++x) {
@@ -214,19 +215,19 @@ Canvas PaintCorner(int pair, int frame) {
         if (rr >= 1) continue;
         N3 n = {dx, dy, -std::sqrt(1 - rr)};
         float l = std::max(0.0f, Dot(n, Unit({-0.6f, -0.5f, -0.6f})));
-        float bands = 0.8f + 0.2f * std::sin(dy * 9.0f + dx * 2.0f);
+        float bands = 0.8f + 0.2f * om::Sin(dy * 9.0f + dx * 2.0f);
         c.At(x, y) = Hex(0xe09050) * (0.08f + 0.9f * l * bands);
       }
     for (float r : {31.0f, 36.0f, 40.0f}) {
       for (int i = 0; i < 96; ++i) {
         float a0 = 2 * kPi * float(i) / 96, a1 = 2 * kPi * float(i + 1) / 96;
         auto p = ringPoint(a0, r), q = ringPoint(a1, r);
-        bool behind = std::sin(a0) < 0 && std::hypot(p.first - 50, p.second - 45) < 20;
+        bool behind = om::Sin(a0) < 0 && om::Hypot(p.first - 50, p.second - 45) < 20;
         if (!behind) AddLine(c, p.first, p.second, q.first, q.second, 0.6f, Hex(0xa0c0ff) * (r == 36.0f ? 0.9f : 0.5f));
       }
     }
     float ma = frame == 0 ? 0.6f : 2.4f;
-    AddGlow(c, 50 + 44 * std::cos(ma), 45 - 30 * std::sin(ma), 5.0f, Hex(0xffffff), 1.5f);
+    AddGlow(c, 50 + 44 * om::Cos(ma), 45 - 30 * om::Sin(ma), 5.0f, Hex(0xffffff), 1.5f);
     Glowify(c, 0.6f);
   } else if (pair == 1) {
     // A wireframe cube at two turns.
@@ -234,8 +235,8 @@ Canvas PaintCorner(int pair, int frame) {
     std::vector<float> px, py;
     for (int i = 0; i < 8; ++i) {
       float x = (i & 1) ? 1.f : -1.f, y = (i & 2) ? 1.f : -1.f, z = (i & 4) ? 1.f : -1.f;
-      float x1 = x * std::cos(a) + z * std::sin(a), z1 = -x * std::sin(a) + z * std::cos(a);
-      float y1 = y * std::cos(b) - z1 * std::sin(b), z2 = y * std::sin(b) + z1 * std::cos(b);
+      float x1 = x * om::Cos(a) + z * om::Sin(a), z1 = -x * om::Sin(a) + z * om::Cos(a);
+      float y1 = y * om::Cos(b) - z1 * om::Sin(b), z2 = y * om::Sin(b) + z1 * om::Cos(b);
       float k = 95.0f / (z2 + 4.5f);
       px.push_back(50 + x1 * k);
       py.push_back(45 + y1 * k);
@@ -255,8 +256,8 @@ Canvas PaintCorner(int pair, int frame) {
     std::vector<float> wave;
     for (int i = 0; i <= 80; ++i) {
       float t = float(i) / 80.0f;
-      float v = frame == 0 ? std::sin(t * 4 * kPi) : 0.6f * std::sin(t * 6 * kPi) + 0.35f * std::sin(t * 17 * kPi + 1);
-      v *= std::sin(t * kPi);
+      float v = frame == 0 ? om::Sin(t * 4 * kPi) : 0.6f * om::Sin(t * 6 * kPi) + 0.35f * om::Sin(t * 17 * kPi + 1);
+      v *= om::Sin(t * kPi);
       wave.push_back(10 + 80 * t);
       wave.push_back(45 - 26 * v);
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tools/assetgen/own_math.h"
 #include "tools/assetgen/pictures.h"
 
 namespace {
@@ -86,10 +87,10 @@ Canvas PaintTeamLogo(const FontSet& f) {
     float r = radii[k];
     for (int i = 0; i < 120; ++i) {
       float a0 = 2 * kPi * float(i) / 120, a1 = 2 * kPi * float(i + 1) / 120;
-      AddLine(c, ex + r * std::cos(a0), ey + 0.32f * r * std::sin(a0), ex + r * std::cos(a1), ey + 0.32f * r * std::sin(a1),
+      AddLine(c, ex + r * om::Cos(a0), ey + 0.32f * r * om::Sin(a0), ex + r * om::Cos(a1), ey + 0.32f * r * om::Sin(a1),
               0.5f, Hex(0x80a8ff) * 0.8f);
     }
-    float px = ex + r * std::cos(phases[k]), py = ey + 0.32f * r * std::sin(phases[k]);
+    float px = ex + r * om::Cos(phases[k]), py = ey + 0.32f * r * om::Sin(phases[k]);
     AddGlow(c, px, py, 6, Hex(0xa0d0ff), 1.5f);
     AddGlow(c, px, py, 2.5f, Hex(0xffffff), 1.0f);
   }
@@ -101,7 +102,7 @@ Canvas PaintTeamLogo(const FontSet& f) {
   Paint(c, name, nx, ny, Vertical(Hex(0xfffff0), Hex(0xffa830), ny, ny + name.height));
   int ry = ny + name.height + 6;
   for (int x = 60; x < 260; ++x) {
-    float fade = std::sin(float(x - 60) / 200.0f * kPi);
+    float fade = om::Sin(float(x - 60) / 200.0f * kPi);
     c.Add(x, ry, Hex(0xffc070) * (0.8f * fade));
   }
   Centred(c, f.serifItalic, "presents", 15, 160, ry + 8, Hex(0xb0b8d0));
@@ -148,7 +149,7 @@ Canvas PaintTitle(const FontSet& f) {
   });
   // a thin rule and the subtitle
   int ry = ty + title.height + 4;
-  for (int x = 70; x < 250; ++x) c.At(x, ry) = Lerp(c.At(x, ry), Hex(0xf0c060), std::sin(float(x - 70) / 180.0f * kPi));
+  for (int x = 70; x < 250; ++x) c.At(x, ry) = Lerp(c.At(x, ry), Hex(0xf0c060), om::Sin(float(x - 70) / 180.0f * kPi));
   Centred(c, f.sans, "software rendered, 320 x 240", 12, 160, ry + 6, Hex(0xd0d8f0), 1.0f);
   return c;
 }
@@ -211,7 +212,7 @@ Canvas PaintCredits(const FontSet& f) {
   int y = 6;
   y += Centred(c, f.sansBold, "ORRERY", 15, cx, y, Vertical(Hex(0xfff0c0), Hex(0xffa040), y, y + 16), 1);
   y += Centred(c, f.sansBold, "LOOM", 15, cx, y, Vertical(Hex(0xfff0c0), Hex(0xffa040), y, y + 16), 3) + 6;
-  for (int x = cx - 34; x < cx + 34; ++x) c.Add(x, y, Hex(0xffb060) * std::sin(float(x - cx + 34) / 68.0f * kPi));
+  for (int x = cx - 34; x < cx + 34; ++x) c.Add(x, y, Hex(0xffb060) * om::Sin(float(x - cx + 34) / 68.0f * kPi));
   y += 8;
   const char* lines[][2] = {{"code", "integer loops"}, {"graphics", "pure formulas"}, {"music", "synthesised"},
                             {"models", "parametric"}, {"frame", "320 x 240"}};

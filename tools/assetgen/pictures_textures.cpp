@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/own_math.h"
 #include "tools/assetgen/pictures.h"
 
 namespace {
@@ -37,8 +38,8 @@ Canvas PaintField(int index) {
         // Row 0, the view's centre, runs through a plate's middle.
         float du = GridDistance(fx, 32.0f), dv = GridDistance(fy + 16.0f, 32.0f);
         float d = std::min(du, dv);
-        float seam = std::exp(-d * d / 12.0f);
-        float inner = (0.5f - 0.5f * std::cos(fx / 16.0f * kPi)) * (0.5f - 0.5f * std::cos((fy + 16.0f) / 16.0f * kPi));
+        float seam = om::Exp(-d * d / 12.0f);
+        float inner = (0.5f - 0.5f * om::Cos(fx / 16.0f * kPi)) * (0.5f - 0.5f * om::Cos((fy + 16.0f) / 16.0f * kPi));
         bool light = Hash(uint32_t(x / 32), uint32_t((y + 16) / 32 & 7), 5u) % 4 == 0;
         float g = 0.08f + 0.03f * grain + 0.14f * inner, b = 0.26f + 0.04f * grain + 0.26f * inner;
         if (light) {
@@ -55,7 +56,7 @@ Canvas PaintField(int index) {
         // edges are what reads as flow overhead.
         float across = std::fabs(std::fmod(fx, 32.0f) - 16.0f);  // 0 at a bar's middle
         float bar = Smooth(8.5f, 5.5f, across);
-        float seam = std::exp(-GridDistance(fy + 16.0f, 32.0f) * GridDistance(fy + 16.0f, 32.0f) / 6.0f);
+        float seam = om::Exp(-GridDistance(fy + 16.0f, 32.0f) * GridDistance(fy + 16.0f, 32.0f) / 6.0f);
         bool warm = Hash(uint32_t(x / 32), uint32_t((y + 16) / 32 & 7), 7u) % 3 == 0;
         float g = 0.04f + 0.03f * grain, b = 0.10f + 0.05f * grain;
         g += (warm ? 0.70f : 0.40f) * bar * (1.0f - 0.8f * seam);
@@ -74,7 +75,7 @@ Canvas PaintField(int index) {
         // rivets either side of every rib
         for (float ry : {9.0f, 55.0f}) {
           for (float rx = 8; rx < 64; rx += 16) {
-            float d = std::hypot(lx - rx, ly - ry);
+            float d = om::Hypot(lx - rx, ly - ry);
             float r = Smooth(2.6f, 1.6f, d);
             g += 0.25f * r;
             b += 0.30f * r;
@@ -107,12 +108,12 @@ Canvas PaintSpaceFloor() {
       float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
       float cloud = TileFbm(fx, fy, 64, 4, 2, 21u);
       Rgb base = Lerp(Hex(0x1a0c3c), Hex(0x2c1458), cloud);
-      float bands = 0.25f * (2.0f + std::cos(fx / 16.0f * kPi) + std::cos(fy / 16.0f * kPi));
+      float bands = 0.25f * (2.0f + om::Cos(fx / 16.0f * kPi) + om::Cos(fy / 16.0f * kPi));
       float major = std::min(GridDistance(fx, 128), GridDistance(fy, 128));
-      float majorGlow = std::exp(-major * major / 18.0f);
-      float majorHalo = std::exp(-major * major / 200.0f);
+      float majorGlow = om::Exp(-major * major / 18.0f);
+      float majorHalo = om::Exp(-major * major / 200.0f);
       float nx = GridDistance(fx, 128), ny = GridDistance(fy, 128);
-      float node = std::exp(-(nx * nx + ny * ny) / 80.0f);
+      float node = om::Exp(-(nx * nx + ny * ny) / 80.0f);
       Rgb col = base + Hex(0x301860) * (0.25f * bands * bands) + Hex(0xc040ff) * (0.36f * majorGlow) +
                 Hex(0x6020a0) * (0.4f * majorHalo) + Hex(0xffe0ff) * (0.4f * node);
       c.At(x, y) = col;
@@ -132,7 +133,7 @@ Canvas PaintSky() {
       col = Lerp(col, Hex(0x14124a), Smooth(0.12f, 0.5f, h));
       col = Lerp(col, Hex(0x02030e), Smooth(0.45f, 0.95f, h));
       float neb = TileFbm(fx, fy * 2.0f, 64, 4, 5, 31u);
-      float band = std::exp(-std::pow((h - 0.3f) / 0.14f, 2.0f));
+      float band = om::Exp(-om::Pow((h - 0.3f) / 0.14f, 2.0f));
       neb = Smooth(0.42f, 0.8f, neb) * band;
       col = col + Lerp(Hex(0x803090), Hex(0x30a0c0), TileNoise(fx, fy, 64, 4, 37u)) * (0.55f * neb);
       float star = Hash01(uint32_t(x), uint32_t(y), 41u);
@@ -160,9 +161,9 @@ Canvas PaintRotoTile() {
       float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
       float dx = GridDistance(fx - 128.0f, 256.0f), dy = GridDistance(fy - 128.0f, 256.0f);
       float r = std::sqrt(dx * dx + dy * dy);
-      float disc = std::exp(-r * r / (2.0f * 30.0f * 30.0f));
-      float rings = (0.5f + 0.5f * std::cos(r / 40.0f * 2 * kPi)) * std::exp(-r * r / (2.0f * 100.0f * 100.0f));
-      float plasma = 0.5f + 0.25f * (std::cos(w * (fx + 2.0f * fy)) + std::sin(w * (2.0f * fx - fy) + 1.0f));
+      float disc = om::Exp(-r * r / (2.0f * 30.0f * 30.0f));
+      float rings = (0.5f + 0.5f * om::Cos(r / 40.0f * 2 * kPi)) * om::Exp(-r * r / (2.0f * 100.0f * 100.0f));
+      float plasma = 0.5f + 0.25f * (om::Cos(w * (fx + 2.0f * fy)) + om::Sin(w * (2.0f * fx - fy) + 1.0f));
       float t = Clamp01(0.3f * plasma + 0.6f * rings + 0.5f * disc);
       Rgb col = Lerp(Hex(0x100420), Hex(0x8a1a6a), Smooth(0.0f, 0.35f, t));
       col = Lerp(col, Hex(0xff7a30), Smooth(0.3f, 0.65f, t));

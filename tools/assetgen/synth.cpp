@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/assetgen/biquad.h"
+#include "tools/assetgen/own_math.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ template <typename Amp>
 std::vector<double> AdditiveLoop(int length, const std::vector<int>& cycles, int harmonics,
                                  Amp amp) {
   std::vector<double> table(length);
-  for (int i = 0; i < length; ++i) table[i] = std::sin(kTwoPi * i / length);
+  for (int i = 0; i < length; ++i) table[i] = om::Sin(kTwoPi * i / length);
   std::vector<double> out(length, 0.0);
   SynthRandom phase(0x5EED1234u);
   for (int c : cycles) {
@@ -87,7 +88,7 @@ void XmTuning(const SynthSample& sample, int* relativeNote, int* finetune) {
   const double tone = sample.toneHz > 0.0 ? sample.toneHz : kC4;
   // A note N plays the sample at 8363 * 2^((N - C-4 + relative + finetune / 128) / 12) frames
   // per second; the tone then sounds at the note's pitch when this offset holds.
-  const double semitones = 12.0 * std::log2(kC4 * sample.rate / (8363.0 * tone));
+  const double semitones = 12.0 * om::Log2(kC4 * sample.rate / (8363.0 * tone));
   int whole = static_cast<int>(std::lround(semitones));
   int fine = static_cast<int>(std::lround((semitones - whole) * 128.0));
   if (fine > 127) {
@@ -107,10 +108,10 @@ SynthSample SynthKick() {
   double phase = 0.0;
   for (uint32_t i = 0; i < n; ++i) {
     const double t = i / kRate;
-    phase += kTwoPi * (44.0 + 120.0 * std::exp(-t / 0.035)) / kRate;
-    const double body = std::sin(phase) * std::exp(-t / 0.22) * std::fmin(1.0, t / 0.002);
-    const double hit = click.Run(noise.Bipolar()) * std::exp(-t / 0.004);
-    out[i] = std::tanh(1.6 * (body + 0.6 * hit));
+    phase += kTwoPi * (44.0 + 120.0 * om::Exp(-t / 0.035)) / kRate;
+    const double body = om::Sin(phase) * om::Exp(-t / 0.22) * std::fmin(1.0, t / 0.002);
+    const double hit = click.Run(noise.Bipolar()) * om::Exp(-t / 0.004);
+    out[i] = om::Tanh(1.6 * (body + 0.6 * hit));
   }
   FadeTail(out, 400);
   return Finish(out, 0.0);
@@ -125,10 +126,10 @@ SynthSample SynthSnare() {
   std::vector<double> out(n);
   for (uint32_t i = 0; i < n; ++i) {
     const double t = i / kRate;
-    const double body = 0.55 * std::sin(kTwoPi * 185.0 * t) * std::exp(-t / 0.045) +
-                        0.3 * std::sin(kTwoPi * 330.0 * t) * std::exp(-t / 0.025);
-    const double rattle = lp.Run(hp.Run(noise.Bipolar())) * std::exp(-t / 0.11);
-    out[i] = std::tanh(1.8 * (body + 1.1 * rattle)) * std::fmin(1.0, t / 0.001);
+    const double body = 0.55 * om::Sin(kTwoPi * 185.0 * t) * om::Exp(-t / 0.045) +
+                        0.3 * om::Sin(kTwoPi * 330.0 * t) * om::Exp(-t / 0.025);
+    const double rattle = lp.Run(hp.Run(noise.Bipolar())) * om::Exp(-t / 0.11);
+    out[i] = om::Tanh(1.8 * (body + 1.1 * rattle)) * std::fmin(1.0, t / 0.001);
   }
   FadeTail(out, 400);
   return Finish(out, 0.0);
@@ -146,7 +147,7 @@ SynthSample Hat(double decay, double seconds, uint32_t seed) {
   for (uint32_t i = 0; i < n; ++i) {
     const double t = i / kRate;
     const double src = 0.6 * Metal(t, 8.0) + 0.5 * noise.Bipolar();
-    out[i] = hp2.Run(hp1.Run(src)) * std::exp(-t / decay);
+    out[i] = hp2.Run(hp1.Run(src)) * om::Exp(-t / decay);
   }
   FadeTail(out, 200);
   return Finish(out, 0.0);
@@ -167,7 +168,7 @@ SynthSample SynthCrash() {
   for (uint32_t i = 0; i < n; ++i) {
     const double t = i / kRate;
     const double src = 0.5 * Metal(t, 5.3) + 0.8 * noise.Bipolar();
-    const double env = std::fmin(1.0, t / 0.003) * (0.7 * std::exp(-t / 0.5) + 0.3 * std::exp(-t / 0.12));
+    const double env = std::fmin(1.0, t / 0.003) * (0.7 * om::Exp(-t / 0.5) + 0.3 * om::Exp(-t / 0.12));
     out[i] = lp.Run(hp.Run(src)) * env;
   }
   FadeTail(out, 2000);
@@ -184,8 +185,8 @@ SynthSample SynthTom() {
   double phase = 0.0;
   for (uint32_t i = 0; i < n; ++i) {
     const double t = i / kRate;
-    phase += kTwoPi * tone * (1.0 + 0.6 * std::exp(-t / 0.03)) / kRate;
-    out[i] = (std::sin(phase) * std::exp(-t / 0.18) + 0.25 * lp.Run(noise.Bipolar()) * std::exp(-t / 0.02)) *
+    phase += kTwoPi * tone * (1.0 + 0.6 * om::Exp(-t / 0.03)) / kRate;
+    out[i] = (om::Sin(phase) * om::Exp(-t / 0.18) + 0.25 * lp.Run(noise.Bipolar()) * om::Exp(-t / 0.02)) *
              std::fmin(1.0, t / 0.001);
   }
   FadeTail(out, 400);
@@ -198,14 +199,14 @@ SynthSample SynthBass() {
   const int cycles = 48;
   const double tone = kRate / period;
   std::vector<double> table(period);
-  for (int i = 0; i < period; ++i) table[i] = std::sin(kTwoPi * i / period);
+  for (int i = 0; i < period; ++i) table[i] = om::Sin(kTwoPi * i / period);
   std::vector<double> out(static_cast<size_t>(period) * cycles, 0.0);
   for (int c = 0; c < cycles; ++c) {
     const double t = static_cast<double>(c) * period / kRate;
-    const double cutoff = c == cycles - 1 ? 320.0 : 320.0 + 2600.0 * std::exp(-t / 0.07);
+    const double cutoff = c == cycles - 1 ? 320.0 : 320.0 + 2600.0 * om::Exp(-t / 0.07);
     for (int h = 1; h <= 48; ++h) {
       const double f = h * tone;
-      double a = (1.0 / h) / std::sqrt(1.0 + std::pow(f / cutoff, 4.0));
+      double a = (1.0 / h) / std::sqrt(1.0 + om::Pow(f / cutoff, 4.0));
       if (h == 1) a += 0.6;  // sub weight
       for (int i = 0; i < period; ++i) out[static_cast<size_t>(c) * period + i] += a * table[(h * i) % period];
     }
@@ -237,10 +238,10 @@ SynthSample SynthPluck() {
   const uint32_t n = Frames(0.5);
   std::vector<double> out(n, 0.0);
   for (int h = 1; h <= 16; ++h) {
-    const double rate = 4.0 + 1.1 * std::pow(h, 1.3);
+    const double rate = 4.0 + 1.1 * om::Pow(h, 1.3);
     for (uint32_t i = 0; i < n; ++i) {
       const double t = i / kRate;
-      out[i] += std::sin(kTwoPi * tone * h * t) * std::exp(-t * rate) / h;
+      out[i] += om::Sin(kTwoPi * tone * h * t) * om::Exp(-t * rate) / h;
     }
   }
   for (uint32_t i = 0; i < 40; ++i) out[i] *= i / 40.0;
@@ -258,10 +259,10 @@ SynthSample SynthImpact() {
   double phase = 0.0;
   for (uint32_t i = 0; i < n; ++i) {
     const double t = i / kRate;
-    phase += kTwoPi * (28.0 + 70.0 * std::exp(-t / 0.15)) / kRate;
+    phase += kTwoPi * (28.0 + 70.0 * om::Exp(-t / 0.15)) / kRate;
     double ring = 0.0;
-    for (int p = 0; p < 4; ++p) ring += std::sin(kTwoPi * 220.0 * kPartials[p] * t) * std::exp(-t * (1.2 + p)) / (p + 1);
-    out[i] = (1.0 * std::sin(phase) * std::exp(-t / 0.7) + 0.7 * lp.Run(noise.Bipolar()) * std::exp(-t / 0.25) +
+    for (int p = 0; p < 4; ++p) ring += om::Sin(kTwoPi * 220.0 * kPartials[p] * t) * om::Exp(-t * (1.2 + p)) / (p + 1);
+    out[i] = (1.0 * om::Sin(phase) * om::Exp(-t / 0.7) + 0.7 * lp.Run(noise.Bipolar()) * om::Exp(-t / 0.25) +
               0.25 * ring) *
              std::fmin(1.0, t / 0.002);
   }
@@ -278,11 +279,11 @@ SynthSample SynthRiser() {
   double phase = 0.0;
   for (uint32_t i = 0; i < n; ++i) {
     const double t = i / kRate, x = t / seconds;
-    const double centre = 250.0 * std::pow(24.0, x);
+    const double centre = 250.0 * om::Pow(24.0, x);
     band.BandPass(centre, 3.0);
-    phase += kTwoPi * (110.0 * std::pow(8.0, x)) / kRate;
-    const double tone = std::sin(phase) + 0.3 * std::sin(2.0 * phase);
-    out[i] = (band.Run(noise.Bipolar()) * 1.5 + 0.18 * tone) * std::pow(x, 1.6);
+    phase += kTwoPi * (110.0 * om::Pow(8.0, x)) / kRate;
+    const double tone = om::Sin(phase) + 0.3 * om::Sin(2.0 * phase);
+    out[i] = (band.Run(noise.Bipolar()) * 1.5 + 0.18 * tone) * om::Pow(x, 1.6);
   }
   FadeTail(out, 300);
   return Finish(out, 0.0);
