@@ -103,7 +103,7 @@ int HeadlessDemo::Start(const char* musicPath, DemoObserver* observer, std::stri
   sequencer_->surface.Open(nullptr);  // no presenters: plain memory
   running_ = true;
   sequencer_->StartSequence();
-  song_.Play(rate_);
+  songPosition_.Play(rate_);
   observer_ = observer;
   frame_ = 0;
   started_ = true;
@@ -112,14 +112,14 @@ int HeadlessDemo::Start(const char* musicPath, DemoObserver* observer, std::stri
 
 void HeadlessDemo::DrawFrame() {
   gVirtualMs = FrameMilliseconds(frame_, fps_);
-  position_ = MusicPos{song_.Order(), song_.Row()};
+  position_ = MusicPos{songPosition_.Order(), songPosition_.Row()};
   if (observer_) observer_->SetFrame(frame_, position_);
   if (!sequencer_->DrawFrame()) running_ = false;
 }
 
 void HeadlessDemo::RenderAudio() {
   audioFrames_ = FrameSampleCount(frame_, rate_, fps_);
-  song_.Render(audio_.data(), audioFrames_, audioFrames_);  // silence after the song's end
+  songPosition_.Render(audio_.data(), audioFrames_);  // silence after the song's end
   ++frame_;
 }
 

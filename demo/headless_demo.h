@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/lockstep.h"
 #include "demo/music_position.h"
 #include "demo/sequencer.h"
 #include "framework/module_renderer.h"
@@ -78,7 +79,7 @@ class HeadlessDemo {
   int fps_, rate_;
   std::unique_ptr<Sequencer> sequencer_;  // on the heap: it holds a whole frame copy
   ModuleRenderer song_;
-  RenderedPosition songPosition_{song_};
+  LockstepSong songPosition_{song_};
   std::unique_ptr<ObservingFactory> factory_;
   DemoObserver* observer_ = nullptr;
   std::vector<int16_t> audio_;

@@ -1,9 +1,8 @@
 // The song map and the resolution of ranges and stills against it.
 #include "demo/lockstep.h"
 
+#include <algorithm>
 #include <vector>
-
-#include "framework/module_renderer.h"
 
 namespace {
 
@@ -27,6 +26,29 @@ std::string NeverReached(const SongMap& map, const char* what, MusicPos pos) {
 
 }  // namespace
 
+void LockstepSong::Play(int rate) {
+  song_.Play(rate);
+  start_ = 0;
+  aheadIsSong_ = song_.Render(ahead_, 1, 1) == 1;
+}
+
+int LockstepSong::Render(int16_t* out, int frames) {
+  if (frames <= 0) return 0;
+  out[0] = ahead_[0];
+  out[1] = ahead_[1];
+  const int song = aheadIsSong_ ? 1 + song_.Render(out + 2, frames - 1, frames - 1) : 0;
+  if (!aheadIsSong_) std::fill(out + 2, out + 2 * frames, int16_t{0});
+  aheadIsSong_ = song_.Render(ahead_, 1, 1) == 1;
+  start_ += frames;
+  return song;
+}
+
+int LockstepSong::TimeMs() {
+  // After the song's end the renderer's count stops at its last sample.
+  const int64_t played = std::min(start_, song_.Rendered());
+  return static_cast<int>(played * 1000 / song_.Rate());
+}
+
 int BuildSongMap(const char* musicPath, int rate, int fps, SongMap& map, std::string& error) {
   ModuleRenderer song;
   if (!song.Load(musicPath, 0)) {
@@ -34,13 +56,13 @@ int BuildSongMap(const char* musicPath, int rate, int fps, SongMap& map, std::st
             "\" (build the assets target, or run from the folder holding music/ and data/)";
     return 0;
   }
-  song.Play(rate);
+  LockstepSong spans(song);
+  spans.Play(rate);
   map.positions.clear();
   std::vector<int16_t> buffer(2 * static_cast<size_t>(FrameSampleCount(0, rate, fps) + 1));
   for (int64_t n = 0; n < int64_t(kMaxSeconds) * fps; ++n) {
-    MusicPos pos{song.Order(), song.Row()};
-    const int frames = FrameSampleCount(n, rate, fps);
-    if (song.Render(buffer.data(), frames, frames) == 0) break;
+    MusicPos pos{spans.Order(), spans.Row()};
+    if (spans.Render(buffer.data(), FrameSampleCount(n, rate, fps)) == 0) break;
     map.positions.push_back(pos);
   }
   return 1;

@@ -6,6 +6,11 @@
 // position at the start of its span. The virtual millisecond clock reads n * 1000 / fps
 // (rounded down) during frame n; at 60 fps the demo's ticks are then exactly n.
 //
+// The position a frame is drawn at is the row playing at its span's first sample. The
+// renderer learns of a row only when it renders the row's first sample, so LockstepSong
+// keeps the song one sample frame ahead of the spans it hands out: a row that starts exactly
+// on a frame's first sample is that frame's row, not the next one's.
+//
 // SongMap records the position the song reports at the start of every frame's span; the
 // range and stills of a run (a capture's --from, --to, --frames and --stills) are resolved
 // against it before any frame is drawn. The headless runner (demo/headless_demo.h), the
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "demo/music_position.h"
+#include "framework/module_renderer.h"
 
 // First sample frame of frame n.
 inline int64_t FrameSampleStart(int64_t n, int rate, int fps) { return n * rate / fps; }
@@ -30,6 +36,31 @@ inline int FrameSampleCount(int64_t n, int rate, int fps) {
 inline uint32_t FrameMilliseconds(int64_t n, int fps) {
   return static_cast<uint32_t>(n * 1000 / fps);
 }
+
+// A loaded song rendered in consecutive spans, with the position at the first sample of
+// the span to come. It is the MusicPosition a headless sequencer reads.
+class LockstepSong final : public MusicPosition {
+ public:
+  explicit LockstepSong(ModuleRenderer& song) : song_(song) {}
+
+  // Starts the song from its beginning at `rate` (the module must be loaded).
+  void Play(int rate);
+  // Writes the next `frames` stereo sample frames (silence after the song's end) and
+  // returns how many of them hold song.
+  int Render(int16_t* interleaved, int frames);
+
+  // The row playing at the next span's first sample, and the milliseconds of song before it.
+  int Row() override { return song_.Row(); }
+  int Order() override { return song_.Order(); }
+  int TimeMs() override;
+  bool HasSong() override { return song_.HasSong(); }
+
+ private:
+  ModuleRenderer& song_;
+  int16_t ahead_[2] = {0, 0};  // the next span's first sample frame, rendered already
+  bool aheadIsSong_ = false;
+  int64_t start_ = 0;  // the next span's first sample frame
+};
 
 // The song position at the start of each frame's span, for every frame that holds some of
 // the song (the last one may end in the song's trailing silence).

@@ -248,12 +248,21 @@ async function runOffline(onStep) {
       await Promise.all([import('./libopenmpt.worklet.js'), fetchSong(), loadDemo()]);
   const song = new Song(await libopenmpt(), bytes, kOfflineBlock);
   if (!song.ok) throw new Error('music.xm does not load');
-  let songEnded = false;
+  // The song runs one sample frame ahead of the steps' spans, so its position is the row
+  // playing at the next span's first sample (a row starting exactly there included).
+  song.render(kOfflineRate, 1);
+  let songEnded = false, start = 0;
   for (let n = 0; ; ++n) {
-    const position = { order: song.order(), row: song.row(), timeMs: song.timeMs(kOfflineRate),
-                       songEnded };
+    const played = Math.min(start, song.framesRendered);
+    const position = { order: song.order(), row: song.row(),
+                       timeMs: Math.floor(played * 1000 / kOfflineRate), songEnded };
     if (!onStep(demo, n, position)) break;
-    if (!songEnded) songEnded = song.render(kOfflineRate, demo._TessarinStepSamples(n, kOfflineRate)) === 0;
+    if (!songEnded) {
+      const count = demo._TessarinStepSamples(n, kOfflineRate);
+      songEnded = song.framesRendered <= start;  // step n's span holds none of the song
+      song.render(kOfflineRate, count);
+      start += count;
+    }
   }
   song.destroy();
   return demo;

@@ -1,10 +1,12 @@
 // The capture's command line and its lockstep arithmetic, without running the demo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "demo/lockstep.h"
+#include "tests/support/short_module.h"
 #include "tools/capture/capture_options.h"
 
 namespace {
@@ -95,6 +97,53 @@ TEST(Lockstep, SpansTileTheSongAndTheClockFollowsTheFrames) {
   EXPECT_EQ(FrameMilliseconds(179, 60), 2983u);
   // Far into a run the products stay exact (no 32-bit overflow of n * rate).
   EXPECT_EQ(FrameSampleStart(1000000, 44100, 60), 735000000);
+}
+
+// The short module's rows last 0.12 s: 882-sample ticks at 44 100 Hz, so at 50 fps every
+// sixth frame starts exactly on a row's first sample. Each frame must be drawn at the row
+// playing at its first sample: row k from the first frame whose span starts at or after
+// k * 0.12 s, there included.
+TEST(Lockstep, AFrameSeesTheRowPlayingAtItsFirstSample) {
+  const std::string path = ::testing::TempDir() + "/lockstep_rows.xm";
+  ASSERT_EQ(SaveShortModule(path), 1);
+  const int cases[][2] = {{44100, 50}, {48000, 50}, {8000, 50}, {44100, 60}, {22050, 7}};
+  for (const auto& c : cases) {
+    const int rate = c[0], fps = c[1];
+    SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(fps) + " fps");
+    const int64_t rowSamples = rate * 12 / 100;
+    const int64_t songSamples = 12 * rowSamples;
+    SongMap map;
+    std::string error;
+    ASSERT_EQ(BuildSongMap(path.c_str(), rate, fps, map, error), 1) << error;
+    ASSERT_EQ(map.Frames(), (songSamples * fps + rate - 1) / rate);  // frames holding song
+    for (int n = 0; n < map.Frames(); ++n) {
+      const int row = static_cast<int>(FrameSampleStart(n, rate, fps) / rowSamples);
+      const MusicPos want{row / 4, row % 4};  // orders 0, 1, 0 of 4 rows
+      ASSERT_EQ(map.positions[n], want) << "frame " << n << " is at "
+                                        << FormatMusicPos(map.positions[n]);
+    }
+  }
+
+  // The song handed out in spans: the clock reads each span's start, the spans hold the
+  // whole song and silence after it.
+  ModuleRenderer renderer;
+  ASSERT_EQ(renderer.Load(path.c_str(), 0), 1);
+  LockstepSong song(renderer);
+  song.Play(44100);
+  std::vector<int16_t> span(2 * 1000);
+  int64_t start = 0, songFrames = 0;
+  bool soundAfterEnd = false;
+  for (int n = 0; n < 80; ++n) {
+    EXPECT_EQ(song.TimeMs(), std::min<int64_t>(start, 63504) * 1000 / 44100) << n;
+    const int count = FrameSampleCount(n, 44100, 50);
+    const int got = song.Render(span.data(), count);
+    for (int i = 2 * got; i < 2 * count; ++i) soundAfterEnd = soundAfterEnd || span[i] != 0;
+    songFrames += got;
+    start += count;
+  }
+  EXPECT_EQ(songFrames, 63504);  // 1.44 s
+  EXPECT_FALSE(soundAfterEnd);
+  EXPECT_EQ(FormatMusicPos({song.Order(), song.Row()}), "02:03");  // stays at the last row
 }
 
 // A song of 4 orders with 8 frames a row, 16 rows a pattern.

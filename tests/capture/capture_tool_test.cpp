@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/lockstep.h"
 #include "demo/music_position.h"
 #include "demo/sequencer.h"
 #include "engine3d/math3d.h"
@@ -116,7 +117,7 @@ TEST(CaptureTool, TwoRunsGiveIdenticalFramesAndSound) {
 }
 
 // The headless frame loop written out here: frame n at n * 1000 / 60 ms, drawn with the
-// song's position after n * rate / 60 sample frames. Returns the first frames at or after
+// song's position at its span's first sample, n * rate / 60. Returns the first frames at or after
 // each position.
 std::vector<std::vector<uint32_t>> RenderAt(const std::vector<std::pair<int, int>>& positions,
                                             int rate) {
@@ -126,12 +127,12 @@ std::vector<std::vector<uint32_t>> RenderAt(const std::vector<std::pair<int, int
   FrameClock::Reset();
   SetDemoRandState(1);
   BuildTrigTables();
-  ModuleRenderer song;
-  EXPECT_EQ(song.Load("music/music.xm", 0), 1);
+  ModuleRenderer renderer;
+  EXPECT_EQ(renderer.Load("music/music.xm", 0), 1);
+  LockstepSong song(renderer);
   song.Play(rate);
-  RenderedPosition position(song);
   auto sequencer = std::make_unique<Sequencer>();
-  sequencer->position = &position;
+  sequencer->position = &song;
   sequencer->surface.Open(nullptr);
   sequencer->StartSequence();
 
@@ -145,8 +146,7 @@ std::vector<std::vector<uint32_t>> RenderAt(const std::vector<std::pair<int, int
     if (now >= positions[frames.size()]) {
       frames.emplace_back(sequencer->surface.Pixels(), sequencer->surface.Pixels() + kFramePixels);
     }
-    const int frames = static_cast<int>((n + 1) * rate / 60 - n * rate / 60);
-    song.Render(audio.data(), frames, frames);
+    song.Render(audio.data(), static_cast<int>((n + 1) * rate / 60 - n * rate / 60));
   }
   sequencer->EndSequence();
   FrameClock::SetMillisecondSource({});
