@@ -10,24 +10,30 @@ function(desktop_entry_string out text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# `path` as the one argument of an Exec value: in double quotes, with `"`, `` ` ``, `$` and
-# `\` behind a backslash and `%` doubled (it would start a field code), then escaped as a
-# string, so a literal backslash ends up as four.
-function(desktop_entry_exec_argument out path)
-  string(REPLACE "\\" "\\\\" path "${path}")
-  string(REPLACE "\"" "\\\"" path "${path}")
-  string(REPLACE "`" "\\`" path "${path}")
-  string(REPLACE "$" "\\$" path "${path}")
-  string(REPLACE "%" "%%" path "${path}")
-  desktop_entry_string(path "\"${path}\"")
-  set(${out} "${path}" PARENT_SCOPE)
+# The Exec value that starts `path`: the path in double quotes, with `"`, `` ` ``, `$` and `\`
+# behind a backslash and `%` doubled (it would start a field code), then escaped as a string,
+# so a literal backslash ends up as four. GLib looks the program up before it turns `%%` back
+# into `%` and refuses the entry when that fails, so a path with a `%` is started through
+# `sh -c 'exec "$0"' PATH`: the program GLib looks up is then sh.
+function(desktop_entry_exec out path)
+  string(REPLACE "\\" "\\\\" quoted "${path}")
+  string(REPLACE "\"" "\\\"" quoted "${quoted}")
+  string(REPLACE "`" "\\`" quoted "${quoted}")
+  string(REPLACE "$" "\\$" quoted "${quoted}")
+  string(REPLACE "%" "%%" quoted "${quoted}")
+  set(exec "\"${quoted}\"")
+  if(path MATCHES "%")
+    set(exec "sh -c \"exec \\\"\\$0\\\"\" ${exec}")
+  endif()
+  desktop_entry_string(exec "${exec}")
+  set(${out} "${exec}" PARENT_SCOPE)
 endfunction()
 
 # Writes `destination`/tessarin.desktop from `template`, Exec naming `program` and Path
 # `folder`.
 function(tessarin_write_desktop_entry template destination program folder)
   file(READ "${template}" entry)
-  desktop_entry_exec_argument(exec "${program}")
+  desktop_entry_exec(exec "${program}")
   desktop_entry_string(path "${folder}")
   # Whole lines only: the values filled in hold no line break.
   string(REPLACE "\nExec=tessarin\n" "\nExec=${exec}\n" entry "${entry}")

@@ -2,8 +2,8 @@
 // as a string, "%%" made "%", checked against the format's quoting rules, then split into
 // arguments by GLib's shell parser; Path as a string.
 //   desktop_entry_probe FILE PROGRAM FOLDER
-// Exits 0 when Exec is the one argument PROGRAM and Path is FOLDER; otherwise says what it
-// read and exits 1.
+// Exits 0 when Exec is the one argument PROGRAM (or sh -c 'exec "$0"' PROGRAM) and Path is
+// FOLDER; otherwise says what it read and exits 1.
 #include <glib.h>
 
 #include <cstdio>
@@ -24,8 +24,8 @@ bool DropPercentEscapes(const std::string& exec, std::string& out) {
 }
 
 // The first place where `exec` breaks the format's quoting rules, which are stricter than
-// GLib's shell parser: outside double quotes no reserved character; inside them `$` and
-// `` ` `` only behind a backslash. Empty when it keeps them.
+// GLib's shell parser: outside double quotes no reserved character (a space only between
+// arguments); inside them `$` and `` ` `` only behind a backslash. Empty when it keeps them.
 std::string QuotingFault(const std::string& exec) {
   bool quoted = false;
   for (size_t i = 0; i < exec.size(); ++i) {
@@ -40,7 +40,7 @@ std::string QuotingFault(const std::string& exec) {
       }
     } else if (c == '"') {
       quoted = true;
-    } else if (std::string(" \t\n'\\><~|&;$*?#()`").find(c) != std::string::npos) {
+    } else if (std::string("\t\n'\\><~|&;$*?#()`").find(c) != std::string::npos) {
       return "reserved character [" + std::string(1, c) + "] outside quotes";
     }
   }
@@ -72,9 +72,12 @@ int main(int argc, char** argv) {
     std::printf("Exec [%s]: %s\n", exec, QuotingFault(command).c_str());
   } else if (!g_shell_parse_argv(command.c_str(), &count, &words, &error)) {
     std::printf("Exec [%s] does not split: %s\n", exec, error->message);
-  } else if (count != 1 || std::string(words[0]) != argv[2]) {
-    std::printf("Exec [%s] is %d words, the first [%s], not [%s]\n", exec, count, words[0],
-                argv[2]);
+  } else if (std::string(words[count - 1]) != argv[2] ||
+             !(count == 1 || (count == 4 && std::string(words[0]) == "sh" &&
+                              std::string(words[1]) == "-c" &&
+                              std::string(words[2]) == "exec \"$0\""))) {
+    std::printf("Exec [%s] is %d words, the last [%s], not [%s] alone or after sh -c\n", exec,
+                count, words[count - 1], argv[2]);
   } else if (std::string(path) != argv[3]) {
     std::printf("Path is [%s], not [%s]\n", path, argv[3]);
   } else {

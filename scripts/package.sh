@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the Debian package build/package/tessarin_<version>_amd64.deb: a Release build
+# without tests in build/package-build, packed by CPack's DEB generator (stripped binaries,
+# dependencies from dpkg-shlibdeps). Installs what it needs first.
+#   JOBS (default: all cores) sets the build's parallelism.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs="${JOBS:-$(nproc)}"
+"$root/scripts/install-deps.sh" --program dpkg-dev
+
+build=build/package-build
+# Debian's hardening: checked string functions, a stack protector, read-only relocations bound
+# at start. None of them touches the floating-point code, so the pixels stay the same.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr -DTESSARIN_INSTALL_DEMODIR=games \
+  -DCMAKE_C_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" >/dev/null
+cmake --build "$build" -j"$jobs"
+version=$(sed -n 's/^CPACK_PACKAGE_VERSION:.*=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || version=$(grep -o 'CPACK_PACKAGE_VERSION "[^"]*"' "$build/CPackConfig.cmake" | cut -d'"' -f2)
+# The changelog's newest entry must be this version.
+changelog_version=$(sed -n '1s/^tessarin (\([^)]*\)).*/\1/p' resources/changelog)
+if [ "$changelog_version" != "$version" ]; then
+  echo "package.sh: resources/changelog starts at $changelog_version, the project is $version" >&2
+  exit 1
+fi
+mkdir -p build/package
+(cd "$build" && cpack -G DEB -B "$root/build/package/cpack" >/dev/null)
+deb="build/package/tessarin_${version}_amd64.deb"
+mv "build/package/cpack/tessarin_${version}_amd64.deb" "$deb"
+rm -rf build/package/cpack
+echo "package.sh: $deb"
