@@ -10,6 +10,12 @@
 // caller pulls the sound with Render; the queries then report the position of the audio
 // rendered so far.
 //
+// Silent use (no sound device, or none wanted): InitSilent opens no device, and the song
+// plays on the steady clock: each reading renders the song up to the time since Play and
+// drops the samples, so the position moves as it would be heard. A live player whose device
+// fails while it plays (the sound server killed, the device unplugged) closes it and goes
+// on the same way from the sample heard last; DeviceLost then tells.
+//
 // The song plays once. Once it has played its last row, the queries keep reporting that last
 // order, row and time until Stop, never the module's restart position.
 //
@@ -19,7 +25,8 @@
 // row of the old pattern. The reported position never goes back between Play and Stop.
 // Queries come from one thread.
 //
-// Failures are silent: Init and Load return 0, and the player then has no song.
+// Failures are silent: Init and Load return 0, and the player then has no song; a failed
+// Init leaves the player closed (InitSilent may follow).
 // The implementation (libopenmpt; the sound through a PulseAudio stream of the player's own,
 // or SDL's audio when no PulseAudio server answers) lives in framework/platform.
 #pragma once
@@ -37,6 +44,7 @@ class MusicPlayer {
   int Init(int channels, int mixingRate);  // live: opens the stereo audio device; the
                                            // mixer's voices are not limited by `channels`
   int InitOffline(int mixingRate);         // offline: no device, Render pulls the sound
+  int InitSilent(int mixingRate);          // silent: no device, the song runs on the clock
   int Load(const char* path);              // 1 when the module loaded
   void Play();
   void Stop();
@@ -45,6 +53,9 @@ class MusicPlayer {
   int Order();
   int TimeMs();
   bool HasSong() const;
+  // Live only: the device failed while open and the song went on on the clock (checked at
+  // each reading). Stays true.
+  bool DeviceLost() const;
 
   // Offline only: renders `frames` stereo sample frames (interleaved 16-bit) and advances
   // the position by them; the rest of the buffer is silence. Returns the frames of song

@@ -2,8 +2,10 @@
 // PulseAudio stream of its own or an SDL audio device, or offline into the caller's buffer.
 // The renderer marks the song's position on its PlaybackTimeline after each read, and each
 // block the device takes is recorded there with the time it was taken and what the device
-// still held before it. The queries read the timeline without locking.
+// still held before it. The queries read the timeline without locking. Without a device the
+// querying thread renders the song itself, in step with the clock.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +48,32 @@ bool PlaysThroughPulse() {
          SDL_strcasecmp(driver, "pulse") == 0;
 }
 
+// Keeps the ALSA library's own error lines (a missing card, an unknown PCM) off standard
+// error while SDL tries its drivers: the program says in one line what became of the sound.
+// SDL loads the library itself; loaded here first, it is the same copy. A no-op without it.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (library_ != nullptr) {
+      setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    }
+    if (setHandler_ != nullptr) setHandler_(reinterpret_cast<void*>(&Ignore));
+  }
+  ~QuietAlsa() {
+    if (setHandler_ != nullptr) setHandler_(nullptr);  // the library's default again
+    if (library_ != nullptr) dlclose(library_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using SetHandler = int (*)(void*);
+  static void Ignore(const char*, int, const char*, int, const char*, ...) {}
+  void* library_ = nullptr;
+  SetHandler setHandler_ = nullptr;
+};
+
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -55,7 +83,7 @@ int64_t NowNs() {
 }  // namespace
 
 struct MusicPlayer::Impl {
-  enum Mode { kClosed, kLive, kOffline };
+  enum Mode { kClosed, kLive, kOffline, kSilent };
   enum Query { kRowAsked = 1, kOrderAsked = 2, kTimeAsked = 4, kAllAsked = 7 };
 
   // Renders `frames` stereo frames into `out`; silence without a song. Live: on the audio
@@ -68,7 +96,33 @@ struct MusicPlayer::Impl {
       std::memset(out, 0, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
       return 0;
     }
-    return song->Render(out, frames, mode == kLive ? std::max(1, rate / 250) : frames);
+    return song->Render(out, frames, mode == kOffline ? frames : std::max(1, rate / 250));
+  }
+
+  // Silent: the sample the clock has reached, with the song rendered up to it (its sound
+  // dropped); never past the song's end.
+  int64_t ClockSample(int64_t nowNs) {
+    const int64_t target = clockSample + std::max<int64_t>(0, nowNs - clockNs) * rate / 1000000000;
+    std::vector<int16_t>& scratch = held;
+    const int chunk = static_cast<int>(scratch.size() / 2);
+    while (song->Rendered() < target) {
+      const int want = static_cast<int>(std::min<int64_t>(chunk, target - song->Rendered()));
+      if (Render(scratch.data(), want) < want) break;  // the song has ended
+    }
+    return std::min(target, song->Rendered());
+  }
+
+  // Live, at a reading: when the device has failed, closes it and plays on on the clock from
+  // the sample last heard.
+  void CheckDevice() {
+    const bool failed = pulse.Failed() || (device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED);
+    if (!failed) return;
+    CloseDevice();  // no other thread renders from here on
+    mode = kSilent;
+    lost = true;
+    clockSample = lastSample;
+    clockNs = NowNs();
+    held.assign(2 * 1024, 0);
   }
 
   // Hands the device `bytes` of sound from the held block, rendering the next held block
@@ -108,8 +162,11 @@ struct MusicPlayer::Impl {
       asked = 0;
       reading = PlaybackTimeline::Point();
       readingMs = 0;
+      if (mode == kLive) CheckDevice();
       if (song != nullptr && song->Started()) {
-        int64_t sample = mode == kLive ? song->timeline.Audible(NowNs()) : song->Rendered();
+        int64_t sample = mode == kLive     ? song->timeline.Audible(NowNs())
+                         : mode == kSilent ? ClockSample(NowNs())
+                                           : song->Rendered();
         sample = std::max(sample, lastSample);
         lastSample = sample;
         reading = song->timeline.At(sample);
@@ -165,6 +222,10 @@ struct MusicPlayer::Impl {
   std::vector<int16_t> held;
   int heldNext = 0, heldEnd = 0;  // frames of `held` handed out, and rendered into it
   int64_t delivered = 0;          // frames handed to the device since Play
+  // Silent: the song's sample at steady-clock time clockNs (Play, or the device's loss);
+  // `held` is then the scratch the dropped sound is rendered into.
+  int64_t clockSample = 0, clockNs = 0;
+  bool lost = false;  // the live device failed
 
   // The song: changed by other threads only with the device locked.
   std::unique_ptr<ModuleRenderer> song;
@@ -191,6 +252,8 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
   impl_->mode = Impl::kLive;
   if (mixingRate > 0) impl_->rate = mixingRate;
   const int blockFrames = DeviceFrames(impl_->rate);
+  impl_->lost = false;
+  QuietAlsa quiet;
   if (PlaysThroughPulse()) {
     // The held block starts empty and silence plays until Play.
     impl_->held.assign(2 * 2 * static_cast<size_t>(blockFrames), 0);
@@ -200,6 +263,8 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
       return 1;
     }
   }
+  // A failure from here on leaves the player closed.
+  impl_->mode = Impl::kClosed;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   impl_->audioInit = true;
 
@@ -216,7 +281,11 @@ int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, in
   // No allowed changes: SDL converts to the device's own format behind the callback. The
   // device is not tied to any window, so sound goes on while the window is unfocused.
   impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (impl_->device == 0) return 0;
+  if (impl_->device == 0) {
+    impl_->CloseDevice();
+    return 0;
+  }
+  impl_->mode = Impl::kLive;
   // SDL hands each block to the driver, which holds about one block ahead of it. The dummy
   // and disk drivers hold none: they play a block during the wait after taking it.
   const char* driver = SDL_GetCurrentAudioDriver();
@@ -233,6 +302,15 @@ int MusicPlayer::InitOffline(int mixingRate) {
   impl_->mode = Impl::kOffline;
   if (mixingRate <= 0) return 0;
   impl_->rate = mixingRate;
+  return 1;
+}
+
+int MusicPlayer::InitSilent(int mixingRate) {
+  impl_->CloseDevice();
+  impl_->mode = Impl::kSilent;
+  impl_->lost = false;
+  if (mixingRate > 0) impl_->rate = mixingRate;
+  impl_->held.assign(2 * 1024, 0);
   return 1;
 }
 
@@ -256,6 +334,8 @@ void MusicPlayer::Play() {
     p.heldNext = p.heldEnd = 0;
     p.lastSample = 0;
     p.asked = Impl::kAllAsked;
+    p.clockSample = 0;
+    p.clockNs = NowNs();
   }
   p.Unlock();
 }
@@ -274,6 +354,8 @@ int MusicPlayer::TimeMs() {
 }
 
 bool MusicPlayer::HasSong() const { return impl_->song != nullptr; }
+
+bool MusicPlayer::DeviceLost() const { return impl_->lost; }
 
 int MusicPlayer::Render(int16_t* interleaved, int frames) {
   if (impl_->mode != Impl::kOffline || frames <= 0 || interleaved == nullptr) return 0;

@@ -142,6 +142,15 @@ struct PulsePlayback::State {
   void Run() {
     while (!quit && pa_mainloop_iterate(loop, 1, nullptr) >= 0) {
     }
+    if (!quit) failed = true;
+  }
+
+  // The context or the stream has ended without Close: the server went away or dropped us.
+  static void OnContextState(pa_context* context, void* user) {
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) static_cast<State*>(user)->failed = true;
+  }
+  static void OnStreamState(pa_stream* stream, void* user) {
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) static_cast<State*>(user)->failed = true;
   }
 
   static constexpr size_t kFrameBytes = 2 * sizeof(int16_t);
@@ -151,6 +160,7 @@ struct PulsePlayback::State {
   pa_stream* stream = nullptr;
   std::thread thread;
   std::atomic<bool> quit{false};
+  std::atomic<bool> failed{false};
   std::mutex mutex;  // held while Fill runs
   Fill fill = nullptr;
   void* user = nullptr;
@@ -195,6 +205,9 @@ int PulsePlayback::Open(const char* streamName, int rate, int blockFrames, Fill 
       pa_stream_get_state(s->stream) != PA_STREAM_READY) {
     return 0;
   }
+  // From here on a failure means the server has gone: watched for the rest of the stream.
+  pa_context_set_state_callback(s->context, &State::OnContextState, s.get());
+  pa_stream_set_state_callback(s->stream, &State::OnStreamState, s.get());
   State* raw = s.get();
   try {
     s->thread = std::thread([raw] { raw->Run(); });
@@ -209,6 +222,8 @@ int PulsePlayback::Open(const char* streamName, int rate, int blockFrames, Fill 
 void PulsePlayback::Close() { state_.reset(); }
 
 bool PulsePlayback::IsOpen() const { return state_ != nullptr; }
+
+bool PulsePlayback::Failed() const { return state_ != nullptr && state_->failed; }
 
 void PulsePlayback::Lock() {
   if (state_) state_->mutex.lock();

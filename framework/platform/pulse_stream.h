@@ -37,6 +37,9 @@ class PulsePlayback {
            int timeoutMs);
   void Close();  // ends the stream and its thread at once
   bool IsOpen() const;
+  // True once the open stream has failed or the server has gone (killed, restarted): no
+  // more sound goes out and Fill is not called again. Any thread.
+  bool Failed() const;
   void Lock();
   void Unlock();
 

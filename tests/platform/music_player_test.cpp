@@ -1,6 +1,6 @@
 // MusicPlayer on a small module written here: the song's own order and row, time from Play,
-// zeros without a song; offline rendering, and live on SDL's dummy audio driver and on a
-// PulseAudio server of the test's own.
+// zeros without a song; offline rendering, live on SDL's dummy audio driver and on a
+// PulseAudio server of the test's own, silent on the clock, and a server that goes away.
 #include "framework/music_player.h"
 
 #include <SDL.h>
@@ -174,14 +174,19 @@ TEST(MusicPlayerOffline, NoSongGivesZeros) {
 
 // The live player with SDL_AUDIODRIVER set to the parameter. "pulseaudio": a server of the
 // test's own with a null sink, through which the player plays on a stream of its own;
-// skipped where no server can be started.
+// skipped where no server can be started. "silent": no device, the song on the clock.
 class MusicPlayerLive : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (std::string(GetParam()) == "pulseaudio" && !StartServer()) {
       GTEST_SKIP() << "no PulseAudio server could be started here";
     }
-    setenv("SDL_AUDIODRIVER", GetParam(), 1);
+    setenv("SDL_AUDIODRIVER", Silent() ? "dummy" : GetParam(), 1);
+  }
+
+  bool Silent() const { return std::string(GetParam()) == "silent"; }
+  int Init(MusicPlayer& player, int rate) {
+    return Silent() ? player.InitSilent(rate) : player.Init(32, rate);
   }
 
   void TearDown() override {
@@ -243,7 +248,7 @@ bool HasThread(const std::string& name) {
 
 TEST_P(MusicPlayerLive, PositionAdvancesOnTheAudioThread) {
   MusicPlayer player;
-  ASSERT_EQ(player.Init(32, 22050), 1) << SDL_GetError();
+  ASSERT_EQ(Init(player, 22050), 1) << SDL_GetError();
   // On PulseAudio the player's own stream, not SDL's driver, plays.
   if (std::string(GetParam()) == "pulseaudio") {
     EXPECT_TRUE(HasThread("audio"));
@@ -273,7 +278,7 @@ TEST_P(MusicPlayerLive, PositionAdvancesOnTheAudioThread) {
 // and the song's length (1.44 s) once the song is over, restart position 1 or not.
 TEST_P(MusicPlayerLive, TheLastRowHoldsAfterTheEnd) {
   MusicPlayer player;
-  ASSERT_EQ(player.Init(32, 22050), 1) << SDL_GetError();
+  ASSERT_EQ(Init(player, 22050), 1) << SDL_GetError();
   ASSERT_EQ(player.Load(WriteTestModule(1).c_str()), 1);
   player.Play();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
@@ -298,7 +303,58 @@ TEST_P(MusicPlayerLive, TheLastRowHoldsAfterTheEnd) {
   EXPECT_EQ(player.TimeMs(), 1440);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, MusicPlayerLive, ::testing::Values("dummy", "pulseaudio"),
+// The server is killed while the song plays: the player says so and the song goes on from
+// where it was heard, on the clock, to its end.
+TEST_P(MusicPlayerLive, TheSongGoesOnWhenTheServerGoesAway) {
+  if (std::string(GetParam()) != "pulseaudio") GTEST_SKIP() << "needs a server to kill";
+  MusicPlayer player;
+  ASSERT_EQ(player.Init(32, 22050), 1);
+  ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
+  player.Play();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  while (player.TimeMs() < 300 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const int before = player.TimeMs();
+  ASSERT_GE(before, 300);
+  kill(server_, SIGKILL);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+  int last = before;
+  bool wentBack = false;
+  while (player.TimeMs() < 1440 && std::chrono::steady_clock::now() < deadline) {
+    const int t = player.TimeMs();
+    wentBack = wentBack || t < last;
+    last = t;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(player.DeviceLost());
+  EXPECT_FALSE(wentBack);
+  EXPECT_EQ(player.TimeMs(), 1440);
+  EXPECT_EQ(player.Order(), 2);
+  EXPECT_EQ(player.Row(), 3);
+}
+
+// No device to open: Init fails at once and leaves the player to play on the clock.
+TEST(MusicPlayerNoDevice, InitFailsAndTheSongRunsOnTheClock) {
+  setenv("PULSE_SERVER", "unix:/nonexistent/tessarin-test.sock", 1);
+  setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  MusicPlayer player;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(player.Init(32, 22050), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  unsetenv("PULSE_SERVER");
+  ASSERT_EQ(player.InitSilent(22050), 1);
+  ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
+  player.Play();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GE(player.TimeMs(), 300);
+  EXPECT_LT(player.TimeMs(), 1000);
+  EXPECT_GE(player.Row(), 2);
+  EXPECT_FALSE(player.DeviceLost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, MusicPlayerLive, ::testing::Values("dummy", "pulseaudio", "silent"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param);
                          });
