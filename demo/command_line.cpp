@@ -78,6 +78,8 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::s
         return 0;
       }
       result.scale = static_cast<int>(scale);
+    } else if (arg == "--mute") {
+      result.mute = true;
     } else if (arg == "--frame-log") {
       if (value.empty()) {
         error = "--frame-log needs a file name";
@@ -98,7 +100,7 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::s
 
 const char* CommandLineUsage() {
   return "usage: tessarin [--window | --fullscreen] [--rate 16000|22050|44100] [--scale N]\n"
-         "                [--frame-log FILE] [--help] [--version]\n"
+         "                [--frame-log FILE] [--mute] [--help] [--version]\n"
          "  --window          play in a window (no configuration dialog)\n"
          "  --fullscreen      play fullscreen (no configuration dialog)\n"
          "  --rate R          mixing rate in Hz (default 22050); the dialog opens on it\n"
@@ -106,6 +108,7 @@ const char* CommandLineUsage() {
          "                    largest whole scale that fits the screen\n"
          "  --frame-log FILE  write one line per presented frame: ms since start, tick,\n"
          "                    order:row\n"
+         "  --mute            play without sound (the demo keeps the song's time)\n"
          "  --help            print this and exit\n"
          "  --version         print the version and exit\n"
          "Without --window or --fullscreen a dialog asks for the screen mode and the rate.\n"

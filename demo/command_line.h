@@ -6,6 +6,7 @@
 //   --scale N                 the window opens at N x (320 x 240), N from 1 to 16 (the
 //                             platform lowers N to what fits the screen)
 //   --frame-log FILE          one line per presented frame: ms since start, tick, order:row
+//   --mute                    no sound device: the song runs on the clock, in silence
 //   --help | -h               the usage
 //   --version                 the program's name and version
 // A value may follow its option as the next argument or after '='. Pure: ParseCommandLine
@@ -19,6 +20,7 @@ struct CommandLine {
   int mixingRate = 0;   // 0: not given
   int scale = 1;
   std::string frameLog;  // empty: no log
+  bool mute = false;
   bool help = false;
   bool version = false;
 };

@@ -1,11 +1,122 @@
 // DemoApplication: the hooks and the frame loop around the sequencer.
 #include "demo/demo_application.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine3d/math3d.h"
+#include "engine3d/mesh.h"
+#include "framework/asset_catalogue.h"
+#include "framework/bitmap.h"
 #include "framework/message_box.h"
 #include "framework/presenters.h"
+
+namespace {
+
+// Why `path` cannot be read as a file: empty when it is a regular file that opens. Never
+// blocks: a FIFO or a device is refused before it is opened.
+std::string FileProblem(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  close(fd);
+  return std::string();
+}
+
+}  // namespace
+
+void FrameLog::Add(double ms, int ticks, int order, int row) {
+  std::lock_guard<std::timed_mutex> lock(mutex_);
+  if (count_ == kBatch) WriteKept();
+  kept_[count_++] = Record{ms, ticks, order, row};
+}
+
+void FrameLog::WriteKept() {
+  if (file_ == nullptr) {
+    count_ = 0;
+    return;
+  }
+  char text[kBatch * 40];
+  size_t used = 0;
+  for (int i = 0; i < count_; ++i) {
+    const Record& r = kept_[i];
+    const int n = snprintf(text + used, sizeof text - used, "%.3f %d %02d:%02d\n", r.ms, r.ticks,
+                           r.order, r.row);
+    if (n > 0 && used + static_cast<size_t>(n) < sizeof text) used += static_cast<size_t>(n);
+  }
+  fwrite(text, 1, used, file_);
+  count_ = 0;
+}
+
+void FrameLog::Flush() {
+  std::lock_guard<std::timed_mutex> lock(mutex_);
+  WriteKept();
+  if (file_ != nullptr) fflush(file_);
+}
+
+int FrameLog::FlushWithin(int milliseconds) {
+  std::unique_lock<std::timed_mutex> lock(mutex_, std::chrono::milliseconds(milliseconds));
+  if (!lock.owns_lock()) return 0;
+  WriteKept();
+  if (file_ != nullptr) fflush(file_);
+  return 1;
+}
+
+void FrameLog::Close() {
+  std::lock_guard<std::timed_mutex> lock(mutex_);
+  WriteKept();
+  if (file_ != nullptr) fclose(file_);
+  file_ = nullptr;
+}
+
+int ReportUnreadableAssets(FILE* to, const char* program) {
+  int bad = 0;
+  for (int i = 0; i < kAssetPictureCount; ++i) {
+    const AssetPicture picture = static_cast<AssetPicture>(i);
+    const std::string path = PicturePath(picture);
+    std::string problem = FileProblem(path);
+    if (problem.empty()) {
+      Bitmap bitmap;
+      if (!LoadPicture(bitmap, picture)) {
+        problem = "not a " + std::to_string(kPictureAssets[i].width) + " x " +
+                  std::to_string(kPictureAssets[i].height) + " BMP picture";
+      }
+    }
+    if (problem.empty()) continue;
+    fprintf(to, "%s: %s: %s; it shows as black\n", program, path.c_str(), problem.c_str());
+    ++bad;
+  }
+  for (int i = 0; i < kAssetModelCount; ++i) {
+    const std::string path = ModelPath(static_cast<AssetModel>(i));
+    std::string problem = FileProblem(path);
+    if (problem.empty()) {
+      Mesh mesh;
+      if (!mesh.ReadMeshFile(path.c_str())) {
+        problem = "cannot be read";
+      } else if (mesh.objectCount == 0) {
+        problem = "holds no 3DS object";
+      }
+    }
+    if (problem.empty()) continue;
+    fprintf(to, "%s: %s: %s; the model is left out\n", program, path.c_str(), problem.c_str());
+    ++bad;
+  }
+  return bad;
+}
+
+std::string SongProblem(MusicPlayer& music, const std::string& path) {
+  std::string problem = FileProblem(path);
+  if (problem.empty() && !music.Load(path.c_str())) problem = "not a module that can be played";
+  if (problem.empty()) return problem;
+  return "cannot play the song \"" + path + "\": " + problem;
+}
 
 DemoApplication::DemoApplication() { showMessage = ShowOwnedMessage; }
 
@@ -55,8 +166,14 @@ void DemoApplication::Run() {
 
 void DemoApplication::Start() {
   if (!musicSource) {
-    music.Init(32, configDialog.mixingRate);
-    if (music.Load(songPath.c_str())) music.Play();
+    if (mute || !music.Init(32, configDialog.mixingRate)) {
+      if (!mute) {
+        fprintf(stderr, "%s: no sound device could be opened; the demo plays on in silence\n",
+                program_invocation_short_name);
+      }
+      music.InitSilent(configDialog.mixingRate);
+    }
+    if (music.HasSong() || music.Load(songPath.c_str())) music.Play();
   }
   position = musicSource ? musicSource : &playerPosition;
   messageOwner = window;
@@ -66,14 +183,17 @@ void DemoApplication::Start() {
 
 void DemoApplication::Frame() {
   if (!DrawFrame()) running = 0;
-  if (frameLog) LogFrame();
   surface.Present(window);
-}
-
-void DemoApplication::LogFrame() {
-  const double ms = std::chrono::duration<double, std::milli>(
-                        std::chrono::steady_clock::now() - startTime_).count();
-  fprintf(frameLog, "%.3f %d %02d:%02d\n", ms, ticks, frameOrder, frameRow);
+  if (frameLog) {
+    const double ms = std::chrono::duration<double, std::milli>(
+                          std::chrono::steady_clock::now() - startTime_).count();
+    frameLog->Add(ms, ticks, frameOrder, frameRow);
+  }
+  if (!lossReported_ && !musicSource && music.DeviceLost()) {
+    lossReported_ = true;
+    fprintf(stderr, "%s: the sound device went away; the demo plays on in silence\n",
+            program_invocation_short_name);
+  }
 }
 
 void DemoApplication::Finish() {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "demo/music_position.h"
@@ -18,6 +19,48 @@
 #include "framework/application.h"
 #include "framework/config_dialog.h"
 #include "framework/music_player.h"
+
+// FrameLog: the --frame-log lines (milliseconds, ticks, order:row), kept as records and
+// written to the file a batch at a time, so the frame loop does no formatting or file
+// writing per frame. Add runs on the demo thread; Flush and Close on any thread.
+class FrameLog {
+ public:
+  explicit FrameLog(FILE* file) : file_(file) {}
+  ~FrameLog() { Close(); }
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
+  void Add(double ms, int ticks, int order, int row);  // writes a batch when it is full
+  void Flush();  // writes what is kept and flushes the file
+  // Flush, unless another thread has held the log for `milliseconds`: then 0, nothing written.
+  int FlushWithin(int milliseconds);
+  void Close();  // Flush, then closes the file; later calls do nothing
+
+  static constexpr int kBatch = 1024;  // records kept before a write: 17 s at 60 frames a second
+
+ private:
+  struct Record {
+    double ms;
+    int ticks;
+    int order, row;
+  };
+  void WriteKept();  // with the lock held
+
+  std::timed_mutex mutex_;
+  FILE* file_;
+  Record kept_[kBatch];
+  int count_ = 0;
+};
+
+// The files the scenes read besides the song, checked before the window opens: one line
+// on `to` for each picture or model that is missing or cannot be read (a picture then
+// shows black, a model is left out). Opens nothing that is not a regular file. Returns the
+// number of such files.
+int ReportUnreadableAssets(FILE* to, const char* program);
+
+// Why the song at `path` cannot be played, for the message that ends the program: empty
+// when it loads.
+std::string SongProblem(MusicPlayer& music, const std::string& path);
 
 class DemoConfigDialog final : public ConfigDialog {
  public:
@@ -48,18 +91,22 @@ class DemoApplication final : public Application, public Sequencer {
   // Seam. musicSource: null plays and reads `music`; otherwise Start leaves `music` alone
   // and the position comes from there.
   MusicPosition* musicSource = nullptr;
-  std::string songPath = "music/music.xm";  // the song Start plays without a musicSource
+  // The song Start plays without a musicSource (loaded there unless loaded already).
+  std::string songPath = "music/music.xm";
 
   // From the command line: presetScreenMode -1 (ask the dialog), 0 window, 1 fullscreen;
-  // presetMixingRate 0 (the dialog's first). frameLog, when set, gets one line per presented
-  // frame: milliseconds since Start, ticks, order:row. The caller opens and closes it.
+  // presetMixingRate 0 (the dialog's first); mute: no sound device, the song runs on the
+  // clock. Without mute, when no device opens or the device goes away, one line on
+  // standard error, and the song goes on in silence the same way. frameLog, when set, gets
+  // one line per frame once it was presented: milliseconds since Start, ticks, order:row.
+  // The caller owns it.
   int presetScreenMode = -1;
   int presetMixingRate = 0;
-  FILE* frameLog = nullptr;
+  bool mute = false;
+  FrameLog* frameLog = nullptr;
 
  private:
-  void LogFrame();
-
   std::chrono::steady_clock::time_point startTime_;
+  bool lossReported_ = false;
   PlayerPosition playerPosition{music};
 };

@@ -9,10 +9,21 @@
 // message boxes) is implemented in framework/platform over SDL2.
 //
 // Close protocol: when the window is closed, or when Run returns (the demo thread then
-// posts a close request), the main thread clears `running`, waits up to 1000 ms for the
-// demo thread, calls OnClose, and does the same once more as the window goes away (so
-// OnClose runs twice); then the event loop ends. Execute does not return while the demo
-// thread still runs, so the derived class's members outlive their use by Run.
+// posts a close request), the main thread clears `running`, waits for the demo thread,
+// calls OnClose, and does the same once more as the window goes away (so OnClose runs
+// twice); then the event loop ends. The waits share one budget of 900 ms from the close
+// request (a window destroyed from outside is not hidden: there is nothing left to
+// hide). Execute does not return while the demo thread still runs, so the derived class's
+// members outlive their use by Run.
+//
+// Bounded ending (`boundedEnding`, the program's choice; off in tests of the protocol): from
+// Initialize on, SIGTERM, SIGINT, SIGHUP and SIGQUIT ask for a close like the window's close
+// button. From the first close request or signal the process ends within a second whatever
+// its threads are doing: when the demo thread has not ended within the wait, or anything
+// else holds the ending up (a main thread stuck in the window system), one line goes to
+// standard error, `endingFlush` (when set) runs, and the process exits with status 1 at once,
+// without releasing what the demo thread may still use. With it off Execute waits for the
+// demo thread however long it takes.
 #pragma once
 
 #include <atomic>
@@ -59,9 +70,12 @@ class Application {
   // area to the largest whole multiple of the frame that does (at least one frame).
   int clientWidth = 320;
   int clientHeight = 240;
+  bool boundedEnding = false;
+  void (*endingFlush)() = nullptr;  // any thread; must not wait long
 
  private:
-  void CloseStep();                   // running = 0, bounded wait, OnClose
+  void CloseStep(std::chrono::steady_clock::time_point deadline);  // running = 0, wait, OnClose
+  int WaitForDemoThreadUntil(std::chrono::steady_clock::time_point deadline);
   int WaitForDemoThread(int milliseconds);  // 1 when the demo thread has ended
   void DemoThreadMain();
 

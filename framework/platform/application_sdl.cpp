@@ -5,11 +5,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "framework/frame_format.h"
@@ -20,8 +24,80 @@
 
 namespace {
 
-constexpr int kCloseWaitMs = 1000;  // the longest the main thread waits for the frame loop
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kCloseWaitMs = 900;  // the main thread's waits for the frame loop, in all
+constexpr int kEndingDeadlineMs = 950;  // from the first close request or signal to a forced end
 constexpr int kConfigureToWindowMs = 50;
+
+// The ending guard of a bounded ending, process-wide. The signal handler and the main
+// thread arm it (its eventfd turns readable); its thread then ends the process at the
+// deadline unless the process has ended by then.
+std::atomic<Application*> g_guarded{nullptr};  // whose `running` a signal clears
+std::atomic<int> g_endingSignal{0};            // the last ending signal caught, 0: none
+int g_guardAlarm = -1;
+void (*g_endingFlush)() = nullptr;
+std::atomic_flag g_endingNow = ATOMIC_FLAG_INIT;
+
+void ArmEndingGuard() {
+  if (g_guardAlarm < 0) return;
+  const uint64_t one = 1;
+  (void)!write(g_guardAlarm, &one, sizeof one);  // fails only when already armed many times
+}
+
+void OnEndingSignal(int signo) {
+  const int saved = errno;
+  g_endingSignal.store(signo);
+  if (Application* app = g_guarded.load()) app->running = 0;
+  ArmEndingGuard();
+  WakeLoop();
+  errno = saved;
+}
+
+// Says so, flushes what the program asked for, and exits with status 1 without releasing
+// anything: another thread may still be using it. Runs once; a second caller waits for the
+// first one's exit.
+[[noreturn]] void EndWithoutDemoThread() {
+  if (g_endingNow.test_and_set()) {
+    for (;;) pause();
+  }
+  const char* name = program_invocation_short_name;
+  static const char text[] = ": the demo did not stop within a second; it ends without it\n";
+  (void)!write(2, name, strlen(name));
+  (void)!write(2, text, sizeof text - 1);
+  if (g_endingFlush != nullptr) g_endingFlush();
+  _exit(1);
+}
+
+// Once per process: the guard's thread and the handlers of the four ending signals (SDL's
+// own handlers would only queue a quit event for a main thread that may never read it).
+void InstallEndingGuard(Application* app) {
+  g_guarded.store(app);
+  g_endingFlush = app->endingFlush;
+  if (g_guardAlarm >= 0) return;
+  g_guardAlarm = eventfd(0, EFD_CLOEXEC);
+  if (g_guardAlarm < 0) return;
+  try {
+    std::thread([] {
+      pollfd alarm{g_guardAlarm, POLLIN, 0};
+      while (poll(&alarm, 1, -1) <= 0) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(kEndingDeadlineMs));
+      EndWithoutDemoThread();
+    }).detach();
+  } catch (const std::system_error&) {
+    close(g_guardAlarm);
+    g_guardAlarm = -1;
+    return;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signo : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(signo, &action, nullptr);
+}
 
 // The descriptor of the X connection SDL reads `window`'s events from, -1 on other video
 // drivers.
@@ -77,6 +153,8 @@ void FitToDisplay(int& width, int& height) {
 
 Application::~Application() {
   if (demoThread.joinable()) demoThread.join();
+  Application* self = this;
+  g_guarded.compare_exchange_strong(self, nullptr);
   SetFrameSink(nullptr);
   if (window) {
     SDL_DestroyWindow(static_cast<SDL_Window*>(window));
@@ -91,6 +169,8 @@ int Application::Initialize() {
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", className, 1);
 
   if (!Configure()) return 0;
+  // After the dialog: until then a signal ends the program at once, as it would any other.
+  if (boundedEnding) InstallEndingGuard(this);
   SDL_Delay(kConfigureToWindowMs);
   KeepX11ErrorsNonFatal();
 
@@ -129,17 +209,18 @@ void Application::DemoThreadMain() {
 }
 
 int Application::WaitForDemoThread(int milliseconds) {
-  if (!demoThread.joinable()) return 1;
-  std::unique_lock<std::mutex> lock(demoMutex_);
-  return demoEnded_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                             [this] { return demoDone_; })
-             ? 1
-             : 0;
+  return WaitForDemoThreadUntil(SteadyClock::now() + std::chrono::milliseconds(milliseconds));
 }
 
-void Application::CloseStep() {
+int Application::WaitForDemoThreadUntil(SteadyClock::time_point deadline) {
+  if (!demoThread.joinable()) return 1;
+  std::unique_lock<std::mutex> lock(demoMutex_);
+  return demoEnded_.wait_until(lock, deadline, [this] { return demoDone_; }) ? 1 : 0;
+}
+
+void Application::CloseStep(SteadyClock::time_point deadline) {
   running = 0;
-  WaitForDemoThread(kCloseWaitMs);
+  WaitForDemoThreadUntil(deadline);
   OnClose();
 }
 
@@ -149,6 +230,7 @@ int Application::Execute() {
     demoDone_ = false;
   }
   const uint32_t closeType = CloseRequestEvent();
+  SteadyClock::time_point closeDeadline = SteadyClock::now();
   // Asked before the demo thread starts: it initialises SDL's audio (and with it the event
   // subsystem's count) on its own.
   const bool haveEvents = SDL_WasInit(SDL_INIT_EVENTS) != 0;
@@ -171,11 +253,13 @@ int Application::Execute() {
     uint32_t heldButtons = 0;
     bool quit = false;
     bool drained = false;  // SDL_PollEvent found nothing since the last wait
+    bool signalTaken = false;
     while (!quit) {
       SDL_Event event;
       bool got = false;
+      int ready = 0;
       if (wakeup >= 0) {
-        int ready = 1;
+        ready = 1;
         if (drained) {
           pollfd fds[2] = {{xConnection, POLLIN, 0}, {wakeup, POLLIN, 0}};
           ready = poll(fds, 2, 100);
@@ -183,10 +267,18 @@ int Application::Execute() {
         }
         got = SDL_PollEvent(&event) != 0;
         drained = !got;
-        if (!got && ready != 0) continue;  // X traffic, a wake-up or a signal, and no event
       } else {
         got = SDL_WaitEventTimeout(&event, 100) != 0;
       }
+      if (!signalTaken && g_endingSignal.load() != 0) {
+        // An ending signal: the same as a close request (the event read is dropped with the
+        // loop).
+        signalTaken = true;
+        SDL_zero(event);
+        event.type = SDL_QUIT;
+        got = true;
+      }
+      if (wakeup >= 0 && !got && ready != 0) continue;  // X traffic or a wake-up, no event
       if (!got) {
         // A close request that could not be queued must not keep the loop alive.
         if (!WaitForDemoThread(0)) continue;
@@ -208,13 +300,17 @@ int Application::Execute() {
           continue;
         }
         HookCall call = MapEvent(event, heldButtons, SDL_GetModState(), closeType);
-        if (DestroysWindow(event, x11Window)) call.kind = HookCall::kClose;
+        const bool destroyed = DestroysWindow(event, x11Window) != 0;
+        if (destroyed) call.kind = HookCall::kClose;
         if (call.kind == HookCall::kClose) {
-          // Close, then the window goes away and the same steps run once more. Close
-          // requests still queued after this are dropped with the loop.
-          CloseStep();
-          if (window) SDL_HideWindow(static_cast<SDL_Window*>(window));
-          CloseStep();
+          // Close, then the window goes away and the same steps run once more, all within
+          // one wait. Close requests still queued after this are dropped with the loop. A
+          // destroyed window is not hidden: SDL would wait for its unmapping for good.
+          closeDeadline = SteadyClock::now() + std::chrono::milliseconds(kCloseWaitMs);
+          if (boundedEnding) ArmEndingGuard();
+          CloseStep(closeDeadline);
+          if (window && !destroyed) SDL_HideWindow(static_cast<SDL_Window*>(window));
+          CloseStep(closeDeadline);
           quit = true;
         } else {
           DispatchHook(*this, call);
@@ -225,11 +321,15 @@ int Application::Execute() {
   } else {
     // No event system (no window was made): the protocol without events.
     WaitForDemoThread(kCloseWaitMs);
-    CloseStep();
-    CloseStep();
+    closeDeadline = SteadyClock::now() + std::chrono::milliseconds(kCloseWaitMs);
+    if (boundedEnding) ArmEndingGuard();
+    CloseStep(closeDeadline);
+    CloseStep(closeDeadline);
   }
   // The frame loop has seen `running` cleared; it ends after its frame. Waiting here keeps
-  // the display and the music alive for as long as the demo thread uses them.
+  // the display and the music alive for as long as the demo thread uses them; a bounded
+  // ending gives up at the close's deadline.
+  if (boundedEnding && !WaitForDemoThreadUntil(closeDeadline)) EndWithoutDemoThread();
   demoThread.join();
   CloseLoopWakeup();
   return 0;

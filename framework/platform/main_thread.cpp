@@ -38,6 +38,10 @@ void PostUserEvent(uint32_t type) {
   SDL_zero(event);
   event.type = type;
   SDL_PushEvent(&event);
+  WakeLoop();
+}
+
+void WakeLoop() {
   const int fd = g_wakeup.load(std::memory_order_acquire);
   if (fd >= 0) {
     const uint64_t one = 1;

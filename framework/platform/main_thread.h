@@ -36,3 +36,5 @@ void PostUserEvent(uint32_t type);
 int OpenLoopWakeup();
 void ClearLoopWakeup();
 void CloseLoopWakeup();
+// Makes the wake-up readable, if one is open; safe in a signal handler.
+void WakeLoop();

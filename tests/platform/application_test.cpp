@@ -4,8 +4,11 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -222,6 +225,46 @@ TEST_F(ApplicationTest, ExecuteOutlastsASlowDemoThread) {
   EXPECT_TRUE(app.runEnded);
   EXPECT_FALSE(app.runEndedAtFirstClose);
   EXPECT_EQ(app.closes, 2);
+}
+
+// A bounded ending (the program's) leaves a demo thread behind that does not stop: the
+// process ends with status 1 within the close's wait, after the flush it was given, however
+// the ending came (a close request, or a signal: the four that end the program). Each case
+// runs in a process of its own: the ending exits it.
+TEST_F(ApplicationTest, ABoundedEndingLeavesAStalledDemoThreadBehind) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signo : {0, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signo);
+    static int raised;
+    raised = signo;
+    EXPECT_EXIT(
+        {
+          ProbeApp app;
+          app.boundedEnding = true;
+          app.endingFlush = [] { fputs("log flushed\n", stderr); };
+          app.frame = [](ProbeApp& a) {
+            if (a.framesStarted == 1) {
+              if (raised != 0) {
+                kill(getpid(), raised);
+              } else {
+                SDL_Event quit;
+                SDL_zero(quit);
+                quit.type = SDL_QUIT;
+                Push(quit);
+              }
+              for (;;) pause();  // stalled for good
+            }
+          };
+          const auto start = std::chrono::steady_clock::now();
+          if (app.Initialize() == 1) app.Execute();
+          fprintf(stderr, "Execute returned after %d ms\n",
+                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count()));
+          _exit(3);
+        },
+        ::testing::ExitedWithCode(1), "did not stop within a second(.|\n)*log flushed");
+  }
 }
 
 }  // namespace
