@@ -10,9 +10,11 @@
 // index the vertex arrays unchecked.
 #include "engine3d/mesh.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "framework/file_bytes.h"
 
 namespace {
 
@@ -64,21 +66,9 @@ void Mesh::FreeMesh() {
 
 int Mesh::ReadMeshFile(const char* fileName) {
   FreeMesh();
-  FILE* file = std::fopen(fileName, "rb");
-  if (!file) return 0;
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  uint8_t* buffer = size > 0 ? new (std::nothrow) uint8_t[size] : nullptr;
-  if (!buffer) {
-    std::fclose(file);
-    return 0;
-  }
-  const bool read = std::fseek(file, 0, SEEK_SET) == 0 &&
-                    std::fread(buffer, static_cast<size_t>(size), 1, file) == 1;
-  std::fclose(file);
-  const int result = read ? ReadMeshFile(buffer, static_cast<size_t>(size)) : 0;
-  delete[] buffer;
-  return result;
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(fileName, bytes)) return 0;
+  return ReadMeshFile(bytes.data(), bytes.size());
 }
 
 int Mesh::ReadMeshFile(const uint8_t* data, size_t size) {

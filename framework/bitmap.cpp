@@ -1,11 +1,12 @@
 // Bitmap: 24-bit BMP parsing from a memory buffer; every offset is checked against its size.
 #include "framework/bitmap.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "framework/file_bytes.h"
 
 namespace {
 
@@ -49,15 +50,8 @@ void Bitmap::Release() {
 
 int Bitmap::Load(const char* path) {
   Release();
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return 0;
   std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return 0;
+  if (!ReadFileBytes(path, bytes)) return 0;
   return LoadFromMemory(bytes.data(), bytes.size());
 }
 

@@ -34,6 +34,10 @@ class ModuleRenderer {
   int Render(int16_t* interleaved, int frames, int step);
 
   bool HasSong() const;
+  // The loaded song's order list: its length, and the rows of the pattern at `order` (0 for
+  // an order past the list or one that names no pattern, such as a separator).
+  int Orders() const;
+  int OrderRows(int order) const;
   bool Started() const { return started_; }  // Play was called for the loaded module
   bool Playing() const { return playing_; }  // between Play and Stop
   int64_t Rendered() const { return rendered_; }  // sample frames of song since Play

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/file_bytes.h"
+
 struct ModuleRenderer::Module {
   ~Module() { openmpt_module_destroy(handle); }
   openmpt_module* handle;
@@ -17,13 +19,8 @@ ModuleRenderer::ModuleRenderer() = default;
 ModuleRenderer::~ModuleRenderer() = default;
 
 int ModuleRenderer::Load(const char* path, int dither) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return 0;
-  std::vector<char> bytes;
-  char chunk[16384];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  std::fclose(file);
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(path, bytes)) return 0;
 
   openmpt_module* handle = openmpt_module_create_from_memory2(
       bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
@@ -55,6 +52,17 @@ void ModuleRenderer::Play(int rate) {
 void ModuleRenderer::Stop() { playing_ = false; }
 
 bool ModuleRenderer::HasSong() const { return module_ != nullptr; }
+
+int ModuleRenderer::Orders() const {
+  return module_ ? openmpt_module_get_num_orders(module_->handle) : 0;
+}
+
+int ModuleRenderer::OrderRows(int order) const {
+  if (!module_ || order < 0 || order >= Orders()) return 0;
+  const int pattern = openmpt_module_get_order_pattern(module_->handle, order);
+  if (pattern < 0 || pattern >= openmpt_module_get_num_patterns(module_->handle)) return 0;
+  return openmpt_module_get_pattern_num_rows(module_->handle, pattern);
+}
 
 int ModuleRenderer::Render(int16_t* out, int frames, int step) {
   int written = 0;

@@ -2,6 +2,7 @@
 // identical bytes on two runs, the WAV's length, stills against a headless run of the demo
 // made here, the MP4 through ffmpeg, and its errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,11 +31,12 @@ namespace {
 
 using Result = CommandResult;  // output: stdout and stderr
 
-// Runs the tool in the working directory `cwd` (empty: the build folder).
+// Runs the tool in the working directory `cwd` (empty: the build folder), under `wrapper`
+// (a command such as "timeout 60") when given.
 Result RunTool(const std::string& args, const std::string& exe = CAPTURE_EXE,
-               const std::string& cwd = std::string()) {
-  return RunCommand((cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" + exe + "' -q " + args +
-                    " 2>&1");
+               const std::string& cwd = std::string(), const std::string& wrapper = std::string()) {
+  return RunCommand((cwd.empty() ? "" : "cd '" + cwd + "' && ") + wrapper + " '" + exe + "' -q " +
+                    args + " 2>&1");
 }
 
 std::string ReadBytes(const fs::path& path) {
@@ -281,6 +283,29 @@ TEST(CaptureTool, ASongShorterThanTheDemoEndsTheCaptureWithStatus3) {
   int64_t samples = 0;
   for (int n = 0; n < 87; ++n) samples += int64_t(n + 1) * 22050 / 60 - int64_t(n) * 22050 / 60;
   EXPECT_EQ(fs::file_size(dir / "out" / "audio.wav"), 44 + uint64_t(samples) * 4);
+}
+
+// FIFOs without a writer in place of every picture and model, then of the song: capture
+// never waits on one (`timeout` would end it with status 124). The pictures and models read
+// as missing, so the stills are drawn with their stand-ins; the song is missing.
+TEST(CaptureTool, AFifoInPlaceOfAnAssetNeverHangsTheCapture) {
+  const fs::path dir = Scratch("fifos");
+  const std::string own = fs::canonical(fs::path(CAPTURE_EXE).parent_path()).string();
+  fs::create_directories(dir / "data");
+  fs::create_directories(dir / "music");
+  for (const auto& entry : fs::directory_iterator(own + "/data")) {
+    ASSERT_EQ(mkfifo((dir / "data" / entry.path().filename()).c_str(), 0600), 0);
+  }
+  fs::copy_file(own + "/music/music.xm", dir / "music" / "music.xm");
+  Result r = RunTool("--stills 0:2,12:0 -o out", CAPTURE_EXE, dir.string(), "timeout 60");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::exists(dir / "out" / "still_12_00.png")) << r.output;
+
+  fs::remove(dir / "music" / "music.xm");
+  ASSERT_EQ(mkfifo((dir / "music" / "music.xm").c_str(), 0600), 0);
+  r = RunTool("--stills 0:2 -o out2", CAPTURE_EXE, dir.string(), "timeout 60");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("cannot load the song"), std::string::npos) << r.output;
 }
 
 TEST(CaptureTool, ReportsErrorsAndLeavesNothingUnfinished) {

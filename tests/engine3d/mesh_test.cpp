@@ -2,10 +2,13 @@
 #include "engine3d/mesh.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "tests/support/mesh_file_builder.h"
 
@@ -185,7 +188,29 @@ TEST_F(MeshReadTest, FileWrapper) {
   std::fclose(f);
   EXPECT_EQ(mesh->ReadMeshFile(path), 0);  // empty file
   EXPECT_EQ(mesh->objectCount, 0);
+  // Cut short: what the file still holds is read, bounded by its real size.
+  const Bytes two = File({TriangleObject("a", kTriangle, {{0, 1, 2}}),
+                          TriangleObject("b", kTriangle, {{0, 1, 2}})});
+  f = std::fopen(path, "wb");
+  std::fwrite(two.data(), 1, two.size() - 16 - 14, f);  // into the second object's faces
+  std::fclose(f);
+  EXPECT_EQ(mesh->ReadMeshFile(path), 1);
+  EXPECT_EQ(mesh->objectCount, 1);
   std::remove(path);
+
+  // Not a file: a folder (whose size a seek would put at 2^63 - 1 on ext4) and a FIFO
+  // without a writer (a blocking open would wait for ever).
+  const std::string folder = ::testing::TempDir() + "engine3d_mesh_test_folder.3ds";
+  const std::string fifo = ::testing::TempDir() + "engine3d_mesh_test_fifo.3ds";
+  rmdir(folder.c_str());
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(mesh->ReadMeshFile(folder.c_str()), 0);
+  EXPECT_EQ(mesh->ReadMeshFile(fifo.c_str()), 0);
+  EXPECT_EQ(mesh->objectCount, 0);
+  rmdir(folder.c_str());
+  std::remove(fifo.c_str());
 }
 
 }  // namespace
