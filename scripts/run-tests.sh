@@ -3,34 +3,74 @@
 # errors, the same under AddressSanitizer + UndefinedBehaviorSanitizer, the web version in
 # headless chromium and firefox, and the fuzzers.
 #   FUZZ_SECONDS (default 60) sets how long each fuzzer runs; 0 skips fuzzing.
+# Each stage prints one header line and its results; its full output goes to build/logs/.
+# A failing stage prints the end of its log and stops the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-"$root/scripts/install-deps.sh"
 jobs="$(nproc)"
 fuzz_seconds="${FUZZ_SECONDS:-60}"
+logs="$root/build/logs"
+mkdir -p "$logs"
 
-echo "== Release build and tests"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTESSARIN_WERROR=ON
-cmake --build build/release -j"$jobs"
-ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
+# stage NAME LOGFILE COMMAND...: runs COMMAND (a program or a function of this script, under
+# set -e) with its output in build/logs/LOGFILE. Prints the stage's name, then its result
+# lines (ctest's and the web tests' summaries, libFuzzer's totals) and the time taken; on
+# failure the last 80 lines of the log, and the run ends with the command's exit code.
+stage() {
+  local name=$1 log="$logs/$2"
+  shift 2
+  local start=$SECONDS status=0
+  echo "== $name"
+  set +e
+  (set -e; "$@") >"$log" 2>&1
+  status=$?
+  set -e
+  grep -E '^[0-9]+% tests passed|^[0-9]+ passed, [0-9]+ failed|^Done [0-9]+ runs|^== [a-z_]+_fuzz' \
+    "$log" | sed 's/^/   /' || true
+  if [ "$status" -ne 0 ]; then
+    echo "   FAILED (exit $status) after $((SECONDS - start)) s; the end of $log:"
+    tail -n 80 "$log" | sed 's/^/   | /'
+    exit "$status"
+  fi
+  echo "   ok, $((SECONDS - start)) s"
+}
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_WERROR=ON -DTESSARIN_SANITIZE=ON
-cmake --build build/sanitize -j"$jobs"
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-  ctest --test-dir build/sanitize --output-on-failure -j"$jobs" --timeout 1200
+release_build() {
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTESSARIN_WERROR=ON
+  cmake --build build/release -j"$jobs"
+}
 
-echo "== Web version (WebAssembly) in headless chromium"
-JOBS="$jobs" "$root/scripts/test-web.sh"
-echo "== Web version (WebAssembly) in headless firefox"
-JOBS="$jobs" "$root/scripts/test-firefox.sh"
+sanitize_build() {
+  cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_WERROR=ON \
+    -DTESSARIN_SANITIZE=ON
+  cmake --build build/sanitize -j"$jobs"
+}
 
-if [ "$fuzz_seconds" -gt 0 ] && [ -x tests/fuzz/run_fuzzers.sh ]; then
-  echo "== Fuzzers, ${fuzz_seconds} s each"
+sanitize_tests() {
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+    ctest --test-dir build/sanitize --output-on-failure -j"$jobs" --timeout 1200
+}
+
+# Only the fuzzers and their seed writers: the parsers under instrumentation, not the project.
+fuzz_build() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_FUZZ=ON
-  cmake --build build/fuzz -j"$jobs"
-  tests/fuzz/run_fuzzers.sh build/fuzz "$fuzz_seconds"
+  cmake --build build/fuzz --target fuzzers -j"$jobs"
+}
+
+stage "Packages" packages.log "$root/scripts/install-deps.sh"
+stage "Release build" release-build.log release_build
+stage "Release tests" release-tests.log \
+  ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build" sanitize-build.log sanitize_build
+stage "AddressSanitizer + UndefinedBehaviorSanitizer tests" sanitize-tests.log sanitize_tests
+stage "Web version (WebAssembly) in headless chromium" web-chromium.log \
+  env JOBS="$jobs" "$root/scripts/test-web.sh"
+stage "Web version (WebAssembly) in headless firefox" web-firefox.log \
+  env JOBS="$jobs" "$root/scripts/test-firefox.sh"
+if [ "$fuzz_seconds" -gt 0 ] && [ -x tests/fuzz/run_fuzzers.sh ]; then
+  stage "Fuzzers: build" fuzz-build.log fuzz_build
+  stage "Fuzzers, ${fuzz_seconds} s each" fuzz-run.log tests/fuzz/run_fuzzers.sh build/fuzz "$fuzz_seconds"
 fi
-echo "== All tests passed"
+echo "== All tests passed (logs in build/logs/)"

@@ -1,5 +1,6 @@
-// Headless harness for DemoApplication: a virtual millisecond clock, a scripted song
-// position, stand-in scenes and a presenter that counts and keeps what it was shown.
+// Headless harness for the sequencer and the application object around it: a virtual
+// millisecond clock, a scripted song position, stand-in scenes and a presenter that counts
+// and keeps what it was shown. Needs the demo core only, no toolkit.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo_application.h"
+#include "demo/music_position.h"
+#include "demo/scene_factory.h"
+#include "demo/sequencer.h"
 #include "framework/frame_clock.h"
+#include "framework/frame_format.h"
+#include "framework/frame_surface.h"
 
 // The song at `ms`, with rows of `rowMs` and 64 rows per pattern.
 struct ScriptedPosition final : MusicPosition {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/demo_application.h"
 #include "tests/demo/demo_test_support.h"
 
 namespace {

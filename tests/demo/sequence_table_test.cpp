@@ -41,27 +41,26 @@ TEST(SequenceTableTest, ScenesAndTransitionsFollowTheSong) {
   VirtualClock clock;
   ScriptedPosition song;  // 120 ms a row
   LoggingFactory factory;
-  auto app = std::make_unique<DemoApplication>();
-  app->musicSource = &song;
-  app->factory = &factory;
-  app->running = 1;
-  app->Start();
+  auto seq = std::make_unique<Sequencer>();
+  seq->position = &song;
+  seq->factory = &factory;
+  seq->StartSequence();
 
   // Three frames a row; the state after the first frame of every row.
   std::map<Position, FrameState> firstFrame;
   Position last;
-  while (app->running) {
+  for (int more = 1; more;) {
     song.ms = static_cast<int>(clock.ms);
     last = {song.Order(), song.Row()};
     ASSERT_LE(last.first, 28) << "the demo did not end";
     factory.now = last;
-    app->Frame();
-    firstFrame.emplace(last, FrameState{app->transitionWord, app->transitionRamp, app->level,
-                                        app->currentIndex});
+    more = seq->DrawFrame();
+    firstFrame.emplace(last, FrameState{seq->transitionWord, seq->transitionRamp, seq->level,
+                                        seq->currentIndex});
     clock.ms += 40;
   }
   factory.now = last;
-  app->Finish();
+  seq->EndSequence();
 
   const std::map<int, Position> created = {
       {0, {0, 0}},  {1, {2, 0}},   {2, {5, 56}},  {3, {8, 0}},

@@ -9,20 +9,20 @@ namespace {
 class TransitionStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app = std::make_unique<DemoApplication>();
-    app->musicSource = &song;  // no audio device
-    app->Start();
-    frame = app->surface.Pixels();
+    seq = std::make_unique<Sequencer>();
+    seq->position = &song;
+    seq->StartSequence();
+    frame = seq->surface.Pixels();
   }
   // One transition step at `ticks` over a frame filled with `fill`.
   void StepAt(int ticks, uint32_t fill = 0x00FF8040) {
     Fill(frame, fill);
-    app->ticks = ticks;
-    app->TransitionStep();
+    seq->ticks = ticks;
+    seq->TransitionStep();
   }
 
   ScriptedPosition song;
-  std::unique_ptr<DemoApplication> app;
+  std::unique_ptr<Sequencer> seq;
   uint32_t* frame = nullptr;
 };
 
@@ -44,18 +44,18 @@ TEST_F(TransitionStepTest, RampLevelsFollowTicksAndClamp) {
   };
   for (const Case& c : cases) {
     SetUp();
-    app->transitionWord = c.word;
+    seq->transitionWord = c.word;
     StepAt(c.start);
     StepAt(c.start + c.elapsed);
-    EXPECT_EQ(app->level, c.level) << std::hex << c.word << std::dec << " at +" << c.elapsed
+    EXPECT_EQ(seq->level, c.level) << std::hex << c.word << std::dec << " at +" << c.elapsed
                                    << " from " << c.start;
-    EXPECT_EQ(app->transitionWord, c.word & ~0xF00);
-    EXPECT_EQ(app->transitionRamp, (c.word & 0xF00) | ((c.word & 0xF00) >> 8));
+    EXPECT_EQ(seq->transitionWord, c.word & ~0xF00);
+    EXPECT_EQ(seq->transitionRamp, (c.word & 0xF00) | ((c.word & 0xF00) >> 8));
   }
 }
 
 TEST_F(TransitionStepTest, FadeFromBlackShowsInThePixels) {
-  app->transitionWord = 0x1102;
+  seq->transitionWord = 0x1102;
   StepAt(500);
   EXPECT_EQ(frame[0], 0x00000000u);  // the trigger frame is black
   EXPECT_EQ(frame[kFramePixels - 1], 0x00000000u);
@@ -68,57 +68,57 @@ TEST_F(TransitionStepTest, FadeFromBlackShowsInThePixels) {
 }
 
 TEST_F(TransitionStepTest, WordWithoutHoldGivesOneFrameThenIdle) {
-  app->transitionWord = 0x0102;
+  seq->transitionWord = 0x0102;
   StepAt(100);
   EXPECT_EQ(frame[0], 0x00000000u);
-  EXPECT_EQ(app->transitionWord, 64);
-  EXPECT_EQ(app->transitionRamp, 64);
-  EXPECT_EQ(app->transitionFamily, 64);
+  EXPECT_EQ(seq->transitionWord, 64);
+  EXPECT_EQ(seq->transitionRamp, 64);
+  EXPECT_EQ(seq->transitionFamily, 64);
   StepAt(101);
   EXPECT_EQ(frame[0], 0x00FF8040u);
 }
 
 TEST_F(TransitionStepTest, TwoTriggerBitsStartNothingAndAreHeld) {
-  app->level = 77;
-  app->transitionWord = 0x1300;
+  seq->level = 77;
+  seq->transitionWord = 0x1300;
   StepAt(100);
   StepAt(140);
   EXPECT_EQ(frame[0], 0x00FF8040u);  // kind 0 draws nothing
-  EXPECT_EQ(app->transitionWord, 0x1300);
-  EXPECT_EQ(app->transitionRamp, 64);
-  EXPECT_EQ(app->level, 77);
+  EXPECT_EQ(seq->transitionWord, 0x1300);
+  EXPECT_EQ(seq->transitionRamp, 64);
+  EXPECT_EQ(seq->level, 77);
 }
 
 TEST_F(TransitionStepTest, IdleWordEndsATransitionAtOnce) {
-  app->transitionWord = 0x1102;
+  seq->transitionWord = 0x1102;
   StepAt(100);
   StepAt(116);
-  app->transitionWord = 64;
+  seq->transitionWord = 64;
   StepAt(120);
   EXPECT_EQ(frame[0], 0x00FF8040u);  // no filter in that frame
-  EXPECT_EQ(app->level, 64);
-  EXPECT_EQ(app->transitionWord, 64);
+  EXPECT_EQ(seq->level, 64);
+  EXPECT_EQ(seq->transitionWord, 64);
 }
 
 TEST_F(TransitionStepTest, ReleaseFiltersOnceMoreThenStopsTheRamp) {
-  app->transitionWord = 0x1102;
+  seq->transitionWord = 0x1102;
   StepAt(100);
-  app->transitionWord ^= 0x1000;  // the scene flips the hold bit off
+  seq->transitionWord ^= 0x1000;  // the scene flips the hold bit off
   StepAt(116);
   EXPECT_EQ(frame[0], 0x003F2010u);  // level 64 applied in the releasing frame
-  EXPECT_EQ(app->transitionWord, 64);
-  EXPECT_EQ(app->transitionFamily, 64);
-  EXPECT_EQ(app->transitionRamp, 64);
+  EXPECT_EQ(seq->transitionWord, 64);
+  EXPECT_EQ(seq->transitionFamily, 64);
+  EXPECT_EQ(seq->transitionRamp, 64);
   // A later held word without trigger bits keeps the level: no ramp runs any more.
-  app->transitionWord = 0x1002;
+  seq->transitionWord = 0x1002;
   StepAt(200);
-  EXPECT_EQ(app->level, 64);
+  EXPECT_EQ(seq->level, 64);
   EXPECT_EQ(frame[0], 0x003F2010u);
 }
 
 TEST_F(TransitionStepTest, CrossFadeMixesPreviousFrame) {
-  Fill(app->previousFrame, 0x00FF0000);
-  app->transitionWord = 0x1210;
+  Fill(seq->previousFrame, 0x00FF0000);
+  seq->transitionWord = 0x1210;
   StepAt(100, 0x000000FF);
   EXPECT_EQ(frame[0], 0x00FE0000u);  // level 255: all previous frame
   StepAt(116, 0x000000FF);
