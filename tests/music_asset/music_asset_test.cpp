@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -152,19 +153,21 @@ TEST_F(SongTest, NeverClipsAndNeverFallsSilent) {
 
 double Db(double ratio) { return 10.0 * std::log10(ratio); }
 
-// The rows where the picture flashes white, jolts the camera or starts the zoom carry hits:
-// each is clearly louder than its position's average.
+// The rows where the picture flashes white, jolts the camera or starts the zoom carry hits,
+// and so does the climax's first row: each is clearly louder than its position's average.
 TEST_F(SongTest, HitsFallOnFlashesAndJolts) {
   const int rows[][2] = {{10, 0},  {11, 48}, {11, 49}, {11, 52}, {11, 53}, {11, 55},
-                         {11, 56}, {11, 62}, {11, 63}, {14, 0},  {28, 0}};
+                         {11, 56}, {11, 62}, {11, 63}, {14, 0},  {18, 0},  {28, 0}};
   for (const auto& r : rows) {
     EXPECT_GT(Db(song->rowEnergy[r[0] * 64 + r[1]] / song->orderEnergy[r[0]]), 2.0)
         << "order " << r[0] << " row " << r[1];
   }
 }
 
-// The climax (orders 18-25) stands above the main theme (8-11); the intro is quieter than the
-// groove that follows it but audible from its first seconds; the end fades out.
+// The climax (orders 18-25) stands above the main theme (8-11); the breakdown (6-7) drops
+// well under the groove (2-5); the second theme (12-17) rises from its first order to its
+// fifth; the intro is quieter than the groove that follows it but audible from its first
+// seconds; the end fades out.
 TEST_F(SongTest, LoudnessFollowsTheForm) {
   auto mean = [](int from, int to) {
     double sum = 0.0;
@@ -172,6 +175,8 @@ TEST_F(SongTest, LoudnessFollowsTheForm) {
     return sum / (to - from + 1);
   };
   EXPECT_GT(Db(mean(18, 25) / mean(8, 11)), 1.5);
+  EXPECT_LT(Db(mean(6, 7) / mean(2, 5)), -6.0);
+  EXPECT_GT(Db(song->orderEnergy[16] / song->orderEnergy[12]), 3.0);
   EXPECT_LT(Db(mean(0, 1) / song->orderEnergy[2]), -1.0);
   const double firstSeconds = (song->secondEnergy[0] + song->secondEnergy[1] + song->secondEnergy[2]) / 3.0;
   EXPECT_GT(Db(firstSeconds / mean(2, 27)), -10.0);
@@ -379,6 +384,82 @@ TEST(XmWriterTest, NotesSoundAtTheirPitch) {
     const int from = kRate / 10, to = kRate / 10 + kRate / 4;  // 0.25 s past the attack
     for (int i = from; i < to; ++i) crossings += left[i - 1] < 0.0f && left[i] >= 0.0f;
     EXPECT_NEAR(crossings * 4.0, 440.0, 8.0) << c.tone << " Hz at " << c.rate << (c.sixteenBit ? " 16-bit" : " 8-bit");
+  }
+}
+
+// The extended commands the song uses, as libopenmpt plays them from the written file: at
+// speed 6 and 125 BPM a tick is 882 frames. Each case renders one channel of a sine without
+// an envelope and reads the level of each tick (its middle, clear of volume ramps) or the
+// pitch over four rows.
+TEST(XmWriterTest, ExtendedCommandsActOnTheirTicks) {
+  constexpr int kTick = 882, kRow = 6 * kTick;
+  struct Render {
+    std::vector<float> left;
+    double Level(int tick) const {  // RMS of the tick's middle
+      double sum = 0.0;
+      for (int i = tick * kTick + 150; i < (tick + 1) * kTick - 150; ++i) sum += double(left[i]) * left[i];
+      return std::sqrt(sum / (kTick - 300));
+    }
+    int Crossings(int row0, int row1) const {
+      int n = 0;
+      for (int i = row0 * kRow + 1; i < row1 * kRow; ++i) n += left[i - 1] < 0.0f && left[i] >= 0.0f;
+      return n;
+    }
+  };
+  auto extended = [](XmModule& m, int row, int param) {
+    m.patterns[0].At(row, 0).effect = 0xE;
+    m.patterns[0].At(row, 0).param = static_cast<uint8_t>(param);
+  };
+  auto render = [&](const std::function<void(XmModule&)>& setUp) {
+    XmModule m = TinyModule();
+    m.channels = 1;
+    m.speed = 6;
+    m.bpm = 125;
+    m.orders = {0};
+    m.patterns.assign(1, XmPattern(8, 1));
+    m.instruments.resize(1);
+    m.instruments[0].volumeEnvelope = XmEnvelope();
+    m.instruments[0].fadeout = 0;
+    m.patterns[0].At(0, 0) = {kA4, 1, 0x10 + 32, 0, 0};
+    setUp(m);
+    LoadedModule loaded(WriteXm(m));
+    Render r;
+    r.left.resize(8 * kRow);
+    std::vector<float> right(r.left.size());
+    if (loaded.module) openmpt_module_read_float_stereo(loaded.module, kRate, r.left.size(), r.left.data(), right.data());
+    return r;
+  };
+  const double full = render([](XmModule&) {}).Level(3);
+  ASSERT_GT(full, 0.01);
+
+  const Render delay = render([&](XmModule& m) { extended(m, 0, 0xD3); });
+  EXPECT_LT(delay.Level(2), full * 0.05) << "ED3: nothing before tick 3";
+  EXPECT_NEAR(delay.Level(4), full, full * 0.05) << "ED3: the note from tick 3";
+
+  const Render cut = render([&](XmModule& m) { extended(m, 0, 0xC2); });
+  EXPECT_NEAR(cut.Level(1), full, full * 0.05) << "EC2: the note until tick 2";
+  EXPECT_LT(cut.Level(3), full * 0.05) << "EC2: silence from tick 2";
+
+  // A one-shot sample two ticks long: only the retrigger at tick 3 sounds it again.
+  const Render retrigger = render([&](XmModule& m) {
+    XmSample& s = m.instruments[0].samples[0];
+    s.loop = XmLoop::kNone;
+    s.loopLength = 0;
+    s.data.resize(s.data.size() / 25);  // 40 ms of data, over within tick 1 at the played pitch
+    extended(m, 0, 0x93);
+  });
+  EXPECT_LT(retrigger.Level(2), full * 0.05) << "E93: the sample has ended";
+  EXPECT_NEAR(retrigger.Level(3), full, full * 0.1) << "E93: and starts again at tick 3";
+
+  struct Slide {
+    int param;
+    double level, pitch;  // row 4 on over rows 0-3
+  };
+  for (const Slide& c : {Slide{0xA8, 40.0 / 32, 1.0}, Slide{0xB8, 24.0 / 32, 1.0},
+                         Slide{0x1F, 1.0, std::pow(2.0, 15.0 / 192)}, Slide{0x2F, 1.0, std::pow(2.0, -15.0 / 192)}}) {
+    const Render r = render([&](XmModule& m) { extended(m, 4, c.param); });
+    EXPECT_NEAR(r.Level(4 * 6 + 3) / r.Level(3), c.level, 0.03) << std::hex << "E" << c.param;
+    EXPECT_NEAR(double(r.Crossings(4, 8)) / r.Crossings(0, 4), c.pitch, 0.012) << std::hex << "E" << c.param;
   }
 }
 

@@ -6,23 +6,30 @@
 //   0-1    intro: pads swell over a low drone and bells, plucks join, a riser into 2
 //   2-5    groove: kick, pumping bass, hats, then snare, plucks and chip arpeggios; fill and
 //          cut at 5 row 56, where the tempo drops to 100 BPM for the title's fade from white
-//   5r56-7 breakdown: Dm Am F E, the lead enters with slides and vibrato, half-time beat,
-//          snare build and riser
+//   5r56-7 breakdown: Dm Am F E without bass or kick, some 6 dB under the groove: swelling
+//          pads, the lead with falls and vibrato, bells and ticking hats, then a build of
+//          snares alone, retriggered ever faster, and a riser; the low end returns at 8 row 0
 //   8-11   main theme over Am F C G with passing chords; hits on the flashes at 10 row 0 and
 //          11 rows 48 and 55 and on every camera jolt of 11 rows 48-63 (the break at 120 BPM)
-//   12-17  second theme over F G Em Am, syncopated bass; hit at 14 row 0; a fill, the face
-//          burst at 17 row 56 (116 BPM) and a held pickup at 17 row 63 (80 BPM)
-//   18-25  climax over Am G F E, its own beat, the lead doubled an octave down, wider
-//          panning, about 2.5 dB above the main theme; toms on the shake rows, a build in 21
-//          and a hit on every row from 25 row 48
+//   12-17  second theme over F G Em Am, rising: bells, stuttering plucks, long bass and a
+//          light beat (12), the hook and the full beat from 13 row 32, the theme (14-15), the
+//          densest at 16 (the theme an octave up over bells); hit at 14 row 0; a fill, the
+//          face burst at 17 row 56 (116 BPM), retriggered snares, a held pickup at 17 row 63
+//          (80 BPM) kept soft so that 18 row 0 lands
+//   18-25  climax over Am G F E, opening with every drum, crash and impact at once; its own
+//          beat, the lead doubled an octave down and detuned against it, wider panning,
+//          about 2.5 dB above the main theme; toms on the shake rows, a build in 21 and a
+//          hit on every row from 25 row 48
 //   26-28  outro over F G Em Am, thinning out, a hit at 28 row 0 where the zoom starts,
 //          resolving on A minor and fading from 28 row 36
 //   29     tail: the last chord rings out, so the song outlasts the demo's end at 28 row 62
 //
 // Over the groove and the themes, besides drums, bass, pads, lead and arpeggios: a sixteenth-
 // note pluck sequence accented by the volume column, plucks answering the lead's long notes,
-// the lead's echoes at three and six rows, ghost snares, and a one-beat fill at the end of
-// fifteen positions. The breakdown, the outro and the tail stay sparse.
+// the lead's echoes at three and six rows, ghost snares (one a bar swung half a row late), hats
+// cut short and stuttering, and a one-beat fill at the end of fifteen positions. The
+// breakdown, the outro and the tail stay sparse. Channel 21 carries the bells and every
+// tempo change.
 #include "tools/assetgen/song.h"
 
 #include <algorithm>
@@ -59,7 +66,7 @@ enum : int {
   kChCounter,  // plucks answering the lead while it holds a note
   kChGhost,    // ghost snares and fills, so they never cut the backbeat's tail
   kChDelay,    // the lead's second, fainter echo on the far side
-  kChTempo,    // tempo changes only
+  kChBell,     // bells over the breakdown and the second theme; the tempo changes too
   kChannels,
 };
 
@@ -77,6 +84,7 @@ enum : int {
   kInPluck,
   kInImpact,
   kInRiser,
+  kInBell,
 };
 
 // XM effect commands.
@@ -87,7 +95,20 @@ enum : uint8_t {
   kFxPanning = 0x8,
   kFxOffset = 0x9,     // sample offset, in units of 256 frames
   kFxVolumeSlide = 0xA,
+  kFxExtended = 0xE,   // parameter: sub-command << 4 | x
   kFxTempo = 0xF,      // parameter 32 and above: BPM
+};
+
+// Sub-commands of kFxExtended; x counts ticks (delay, cut, retrigger), 1/16 semitones (fine
+// portamento) or volume steps (fine volume slide), applied once, on the row's first tick.
+enum : int {
+  kExFinePitchUp = 0x1,
+  kExFinePitchDown = 0x2,
+  kExRetrigger = 0x9,  // the note again every x ticks
+  kExFineVolumeUp = 0xA,
+  kExFineVolumeDown = 0xB,
+  kExCut = 0xC,        // volume to 0 at tick x
+  kExDelay = 0xD,      // the row's note starts at tick x (x below the speed, 6)
 };
 
 // Note names: XM note = octave * 12 + semitone + 1 (C-0 = 1).
@@ -192,6 +213,8 @@ const Melody kTheme8{{0, Nt(C, 6), 6},   {6, Nt(B, 5), 2},   {8, Nt(A, 5), 8},  
 const Melody kCoda{{0, Nt(C, 5), 8}, {8, Nt(A, 4), 8}, {16, Nt(B, 4), 8}, {24, Nt(D, 5), 8}, {32, Nt(A, 4), 0}};
 
 // Stereo place per channel (0 = the sample's own), and the wider one of the climax.
+// The bells keep their sample's place (the middle), so their effect column stays free for the
+// tempo changes and their own commands.
 constexpr int kChannelPan[kChannels] = {0, 0, 0xA0, 0, 0x48, 0x80, 0xB8, 0x74, 0xB0, 0x58, 0,
                                         0, 0x60, 0, 0x8C, 0x50, 0xA8, 0xA4, 0x64, 0x70, 0x40, 0};
 constexpr int kWidePan[kChannels] = {0, 0, 0xC8, 0, 0x24, 0x80, 0xDC, 0x50, 0xD0, 0x30, 0,
@@ -201,10 +224,10 @@ constexpr int kWidePan[kChannels] = {0, 0, 0xC8, 0, 0x24, 0x80, 0xDC, 0x50, 0xD0
 constexpr int kChannelInstrument[kChannels] = {kInKick, kInSnare, kInClosedHat, kInBass,  kInPad,   kInPad,
                                                kInPad,  kInLead,  kInLead,      kInPluck, kInCrash, kInImpact,
                                                kInTom,  kInRiser, kInLead,      kInClosedHat, kInPluck, kInPluck,
-                                               kInPluck, kInSnare, kInLead, 0};
+                                               kInPluck, kInSnare, kInLead, kInBell};
 
 // Mix balance per instrument, in 1/64, applied to every volume a part asks for.
-constexpr int kInstrumentGain[] = {0, 52, 64, 64, 64, 64, 64, 50, 64, 64, 64, 64, 64};
+constexpr int kInstrumentGain[] = {0, 52, 64, 64, 64, 64, 64, 50, 64, 64, 64, 64, 64, 64};
 
 constexpr uint8_t Vol(int v) { return static_cast<uint8_t>(0x10 + std::clamp(v, 0, 64)); }
 
@@ -259,6 +282,15 @@ class PatternWriter {
     if (row < 0 || row >= kRows) return;
     p_.At(row, channel).volume = Vol(volume * kInstrumentGain[kChannelInstrument[channel]] / 64);
   }
+  // An extended command (kEx*) with its x. It takes the effect column from a panning (the
+  // note then sounds at its sample's place) but never from another command.
+  void Extended(int row, int channel, int command, int x) {
+    if (row < 0 || row >= kRows) return;
+    XmCell& c = p_.At(row, channel);
+    if ((c.effect || c.param) && c.effect != kFxPanning) return;
+    c.effect = kFxExtended;
+    c.param = static_cast<uint8_t>(command << 4 | (x & 0xF));
+  }
   void KeyOff(int row, int channel) {
     if (row < 0 || row >= kRows || p_.At(row, channel).note) return;
     p_.At(row, channel).note = kXmKeyOff;
@@ -272,12 +304,20 @@ class PatternWriter {
 
 // --- Parts -------------------------------------------------------------------------------
 
-void Tempo(PatternWriter& w, int row, int bpm) { w.Effect(row, kChTempo, kFxTempo, bpm, true); }
+void Tempo(PatternWriter& w, int row, int bpm) { w.Effect(row, kChBell, kFxTempo, bpm, true); }
 
-// A ghost snare: late into the sample, so short and soft.
-void Ghost(PatternWriter& w, int row, int volume) { w.HitFrom(row, kChGhost, kC4, kInSnare, volume, 5); }
+// A ghost snare: late into the sample, so short and soft. A swung one (`delay` ticks late)
+// needs the effect column for its delay, so it plays the whole sample, softer still.
+void Ghost(PatternWriter& w, int row, int volume, int delay = 0) {
+  if (delay > 0) {
+    w.Hit(row, kChGhost, kC4, kInSnare, volume * 2 / 3);
+    w.Extended(row, kChGhost, kExDelay, delay);
+  } else {
+    w.HitFrom(row, kChGhost, kC4, kInSnare, volume, 5);
+  }
+}
 
-enum class Beat { kNone, kPulse, kFull, kHalf, kDrive, kClimax, kOutro };
+enum class Beat { kNone, kPulse, kAiry, kFull, kDrive, kClimax, kOutro };
 
 // A drum beat over rows [from, to). `bar0` varies the fills from position to position.
 void Drums(PatternWriter& w, Beat beat, int from = 0, int to = kRows, int bar0 = 0) {
@@ -293,12 +333,23 @@ void Drums(PatternWriter& w, Beat beat, int from = 0, int to = kRows, int bar0 =
         if (step % 2 == 0) w.Hit(row, kChShaker, kC4, kInClosedHat, 8);
         if (step == 14 && bar % 2 == 1) w.HitFrom(row, kChKick, kC4, kInKick, 40, 2);
         break;
+      case Beat::kAiry:  // kick on one and three, cut sixteenth hats, rim shots, no snare
+        if (step == 0 || step == 8) w.Hit(row, kChKick, kC4, kInKick, 54);
+        if (step == 4 || step == 12) w.HitFrom(row, kChSnare, kC4, kInSnare, 16, 5);
+        if (step == 14 && bar % 2 == 1) {
+          w.Hit(row, kChHat, kC4, kInOpenHat, 20);
+        } else {
+          w.Hit(row, kChHat, kC4, kInClosedHat, step % 2 ? 8 : 14);
+          if (step % 2) w.Extended(row, kChHat, kExCut, 1);
+        }
+        break;
       case Beat::kFull:
         if (step % 4 == 0) w.Hit(row, kChKick, kC4, kInKick, 62);
         if (step == 4 || step == 12) w.Hit(row, kChSnare, kC4, kInSnare, 50);
         if (step == 15 && bar % 2 == 1) w.HitFrom(row, kChSnare, kC4, kInSnare, 26, 4);
         if (step == 10 && bar % 4 == 2) w.HitFrom(row, kChSnare, kC4, kInSnare, 18, 6);
-        if (step == 7 || (step == 14 && bar % 2 == 0) || (step == 2 && bar % 4 == 1)) Ghost(w, row, 14);
+        if (step == 7) Ghost(w, row, 16, 3);  // half a row late: the swing of the groove
+        if ((step == 14 && bar % 2 == 0) || (step == 2 && bar % 4 == 1)) Ghost(w, row, 14);
         if (step == 14 && bar % 4 == 3) {
           w.Hit(row, kChHat, kC4, kInOpenHat, 30);
         } else if (step % 4 == 2) {
@@ -307,12 +358,6 @@ void Drums(PatternWriter& w, Beat beat, int from = 0, int to = kRows, int bar0 =
           w.Hit(row, kChHat, kC4, kInClosedHat, 14);
         }
         w.Hit(row, kChShaker, kC4, kInClosedHat, step % 4 == 0 ? 12 : 7);
-        break;
-      case Beat::kHalf:
-        if (step == 0 || (step == 10 && bar % 2 == 1)) w.Hit(row, kChKick, kC4, kInKick, 56);
-        if (step == 8) w.Hit(row, kChSnare, kC4, kInSnare, 44);
-        if (step == 14) w.HitFrom(row, kChSnare, kC4, kInSnare, 16, 5);
-        if (step % 4 == 2) w.Hit(row, kChHat, kC4, kInClosedHat, 18);
         break;
       case Beat::kDrive:  // full beat with 16th hats and an extra kick
         if (step % 4 == 0 || (step == 10 && bar % 2 == 1)) w.Hit(row, kChKick, kC4, kInKick, 64);
@@ -324,6 +369,12 @@ void Drums(PatternWriter& w, Beat beat, int from = 0, int to = kRows, int bar0 =
           w.Hit(row, kChHat, kC4, kInOpenHat, 24);
         } else {
           w.Hit(row, kChHat, kC4, kInClosedHat, step % 2 ? 16 : 24);
+          // The sixteenths cut short; the last one of every fourth bar stutters into the next.
+          if (step == 15 && bar % 4 == 3) {
+            w.Extended(row, kChHat, kExRetrigger, 2);
+          } else if (step % 2) {
+            w.Extended(row, kChHat, kExCut, 2);
+          }
         }
         if (step % 2 == 1) w.Hit(row, kChShaker, kC4, kInClosedHat, 9);
         break;
@@ -338,6 +389,7 @@ void Drums(PatternWriter& w, Beat beat, int from = 0, int to = kRows, int bar0 =
         if (step == 3 || (step == 11 && bar % 2 == 1) || (step == 14 && bar % 2 == 0)) Ghost(w, row, 16);
         if (step % 4 == 2) {
           w.Hit(row, kChHat, kC4, kInOpenHat, 38);
+          if (bar % 2) w.Extended(row, kChHat, kExCut, 4);  // choked: the bar answers the last
         } else if (step % 4 == 0) {
           w.Hit(row, kChHat, kC4, kInClosedHat, 32);
         }
@@ -539,11 +591,58 @@ void Lead(PatternWriter& w, const Melody& melody, int volume, int transpose = 0,
   Voice(w, kChDelay, melody, volume / 5, transpose, 6, from, to == kRows ? kRows : to - 6);
 }
 
-// The climax's lead: the line, its echo, and its double an octave down on the other side.
+// The climax's lead: the line, its echo, and its double an octave down on the other side,
+// raised an eighth of a semitone on each note's second row so the two beat against each other.
 void DoubledLead(PatternWriter& w, const Melody& melody, int volume, int transpose = 0, int from = 0,
                  int to = kRows) {
   Lead(w, melody, volume, transpose, from, to);
   Voice(w, kChLead2, melody, volume * 3 / 4, transpose - 12, 0, from, to);
+  for (const Note& n : melody) {
+    if (n.row >= from && n.row < to && !w.HasNote(n.row + 1, kChLead2)) {
+      w.Extended(n.row + 1, kChLead2, kExFinePitchUp, 2);
+    }
+  }
+}
+
+// The lead's long notes (twelve rows or more) fall by an eighth of a semitone on each of their
+// last three rows, on the lead and both echoes: a sigh at the end of each phrase.
+void Falls(PatternWriter& w, const Melody& melody, int from = 0, int to = kRows) {
+  for (const Note& n : melody) {
+    if (n.row < from || n.row >= to || n.length < 12) continue;
+    for (const auto& [channel, delay] : {std::pair{kChLead, 0}, std::pair{kChEcho, 3}, std::pair{kChDelay, 6}}) {
+      for (int r = n.row + n.length - 3; r < n.row + n.length; ++r) {
+        w.Effect(r + delay, channel, kFxExtended, kExFinePitchDown << 4 | 2, true);
+      }
+    }
+  }
+}
+
+// Bells over the chord tones, an octave and two up, three a bar: on the one, on the seventh
+// sixteenth, and on the eleventh, that one half a row late.
+void Bells(PatternWriter& w, const Harmony& h, int volume, int from = 0, int to = kRows) {
+  for (int bar = 0; bar < 4; ++bar) {
+    for (int step : {0, 6, 10}) {
+      const int row = bar * 16 + step;
+      if (row < from || row >= to) continue;
+      const Chord& chord = ChordAt(h, row);
+      const int note = step == 6 ? chord.pad[0] + 24 : chord.pad[step == 0 ? 2 : 1] + 12;
+      w.Hit(row, kChBell, note, kInBell, step == 0 ? volume : volume - 4);
+      if (step == 10) w.Extended(row, kChBell, kExDelay, 3);
+    }
+  }
+}
+
+// Chords at every change in [from, to), started soft and raised by fine volume slides, one
+// step a row for `rise` rows: a swell that never jumps.
+void SwellPads(PatternWriter& w, const Harmony& h, int volume, int rise, int from = 0, int to = kRows) {
+  for (const Change& c : h) {
+    if (c.row < from || c.row >= to) continue;
+    PadChord(w, c.row, *c.chord, volume);
+    const int end = std::min({NextChange(h, c.row), to, c.row + 1 + rise});
+    for (int row = c.row + 1; row < end; ++row) {
+      for (int v = 0; v < 3; ++v) w.Extended(row, kChPad0 + v, kExFineVolumeUp, 1);
+    }
+  }
 }
 
 // A syncopated pluck hook over the chord tones, two octaves up, where no lead plays.
@@ -702,28 +801,47 @@ void ComposePosition(int position, PatternWriter& w) {
       w.Hit(56, kChBass, kDm.bass, kInBass, 40);
       for (int row = 58; row < kRows; ++row) w.Effect(row, kChPad0 + row % 3, kFxVolumeSlide, 0x10);
       break;
-    case 6:  // breakdown: the lead enters over sparse kicks
+    case 6:  // breakdown: no bass, no kick; the lead enters over swelling pads, bells and ticks
       Tempo(w, 0, 128);
-      Pads(w, kTitle, 24, PadStyle::kBreathe);
-      Bass(w, kTitle, BassLine::kLong, 40);
-      Lead(w, kTitleTune, 30);
-      for (int bar = 0; bar < 4; ++bar) w.Hit(bar * 16, kChKick, kC4, kInKick, 40);
-      for (int row = 8; row < kRows; row += 16) w.HitFrom(row, kChSnare, kC4, kInSnare, 20, 4);
-      Arp(w, kTitle, 10, 4);
+      w.KeyOff(0, kChBass);
+      SwellPads(w, kTitle, 10, 8);
+      Lead(w, kTitleTune, 20);
+      Falls(w, kTitleTune);
+      Arp(w, kTitle, 8, 4);
+      Bells(w, kTitle, 12);
+      for (int row = 2; row < kRows; row += 4) {
+        w.Hit(row, kChHat, kC4, kInClosedHat, 10);
+        w.Extended(row, kChHat, kExCut, 1);
+      }
+      for (int row : {24, 56}) w.HitFrom(row, kChSnare, kC4, kInSnare, 12, 5);
       break;
-    case 7:  // half-time beat, then the build
-      Pads(w, kTitle, 24, PadStyle::kSwell);
-      Bass(w, kTitle, BassLine::kLong, 40);
-      Lead(w, kTitleTune, 32, 12, 0, 48);
-      Drums(w, Beat::kHalf, 0, 32);
-      for (int row = 32; row < kRows; row += 4) w.Hit(row, kChKick, kC4, kInKick, 52);
-      SnareRoll(w, 32, 64, 18, 56);
-      Arp(w, kTitle, 12, 2, ArpStyle::kRun, 0, 32);
-      w.Hit(32, kChRiser, kC4, kInRiser, 40);
-      Toms(w, {60, 61, 62, 63}, 44);
+    case 7:  // the lead an octave up, then a build of snares alone, retriggered ever faster
+      SwellPads(w, kTitle, 10, 8, 0, 32);
+      SwellPads(w, kTitle, 10, 16, 32);
+      Lead(w, kTitleTune, 18, 12, 0, 48);
+      Falls(w, kTitleTune, 0, 48);
+      Arp(w, kTitle, 8, 2, ArpStyle::kRun, 0, 32);
+      Bells(w, kTitle, 10, 0, 32);
+      for (int row = 0; row < 32; row += 2) {
+        w.Hit(row, kChHat, kC4, kInClosedHat, row % 4 ? 7 : 10);
+        w.Extended(row, kChHat, kExCut, 1);
+      }
+      w.Hit(32, kChRiser, kC4, kInRiser, 26);
+      for (int row = 32; row < kRows; row += row < 48 ? 4 : 1) {
+        // quarters from late in the sample, then sixteenths, then two and three a row
+        const int volume = 10 + (row - 32) * 22 / 31;
+        if (row < 48) {
+          w.HitFrom(row, kChSnare, kC4, kInSnare, volume, 4);
+        } else {
+          w.Hit(row, kChSnare, kC4, kInSnare, volume);
+          if (row >= 56) w.Extended(row, kChSnare, kExRetrigger, row < 60 ? 3 : 2);
+        }
+      }
+      Toms(w, {60, 61, 62, 63}, 28);
       break;
-    case 8:  // main theme
-      Accent(w, 0, 48);
+    case 8:  // main theme; the low end returns with a hit after the breakdown
+      Accent(w, 0, 58);
+      w.Hit(0, kChSnare, kC4, kInSnare, 52);
       Drums(w, Beat::kFull);
       Bass(w, kThemeA, BassLine::kDrive, 50);
       Pads(w, kThemeA, 20);
@@ -778,26 +896,29 @@ void ComposePosition(int position, PatternWriter& w) {
       w.Hit(58, kChRiser, Nt(C, 6), kInRiser, 30);
       break;
     }
-    case 12:  // second theme's chords: plucks and a pulse beat first
+    case 12:  // second theme's chords, lighter: bells, stuttering plucks, long bass, no snare
       Tempo(w, 0, 128);
-      Accent(w, 0, 48);
-      Drums(w, Beat::kPulse);
-      Bass(w, kThemeB, BassLine::kPump, 48);
-      Pads(w, kThemeB, 20, PadStyle::kSwell);
-      Arp(w, kThemeB, 20, 2);
-      Hook(w, kThemeB, 16, 16);
-      Sequence(w, kThemeB, 24, SeqStyle::kSkip, 16);
-      Fill(w, FillStyle::kSnare, 30);
+      Accent(w, 0, 44);
+      Drums(w, Beat::kAiry);
+      Bass(w, kThemeB, BassLine::kLong, 40);
+      Pads(w, kThemeB, 16, PadStyle::kSwell);
+      Arp(w, kThemeB, 16, 2);
+      for (int row = 14; row < kRows; row += 16) w.Extended(row, kChArp, kExRetrigger, 3);
+      Bells(w, kThemeB, 24);
+      Fill(w, FillStyle::kSnare, 26);
       break;
-    case 13:
-      Drums(w, Beat::kFull, 0, 56);
+    case 13:  // the bells hand over to the hook; the full beat and the syncopated bass from 32
+      Drums(w, Beat::kAiry, 0, 32, 1);
+      Drums(w, Beat::kFull, 32, 56, 2);
       SnareRoll(w, 56, 64, 28, 52);
-      Bass(w, kThemeB2, BassLine::kSync, 48);
+      Bass(w, kThemeB2, BassLine::kLong, 42, 0, 32);
+      Bass(w, kThemeB2, BassLine::kSync, 48, 32);
       Pads(w, kThemeB2, 20);
-      Arp(w, kThemeB2, 18, 4, ArpStyle::kChip);
-      Hook(w, kThemeB2, 18, 0, 56);
-      Sequence(w, kThemeB2, 28, SeqStyle::kRoll, 0, 56);
-      for (int row = 1; row < 56; row += 2) w.Hit(row, kChShaker, kC4, kInClosedHat, 10);
+      Bells(w, kThemeB2, 22, 0, 32);
+      Arp(w, kThemeB2, 18, 4, ArpStyle::kChip, 32);
+      Hook(w, kThemeB2, 18, 32, 56);
+      Sequence(w, kThemeB2, 28, SeqStyle::kRoll, 32, 56);
+      for (int row = 33; row < 56; row += 2) w.Hit(row, kChShaker, kC4, kInClosedHat, 10);
       break;
     case 14:  // the flash at row 0; second theme
       Accent(w, 0, 54);
@@ -818,15 +939,16 @@ void ComposePosition(int position, PatternWriter& w) {
       Counter(w, kThemeB2, kTheme4, 28);
       Fill(w, FillStyle::kSnare, 36);  // into the crash at 16:0
       break;
-    case 16:
-      w.Hit(0, kChCrash, kC4, kInCrash, 36);
+    case 16:  // the densest: the theme an octave up, bells under it, stuttering hats
+      w.Hit(0, kChCrash, kC4, kInCrash, 40);
       Drums(w, Beat::kDrive);
-      Bass(w, kThemeB, BassLine::kSync, 50);
-      Pads(w, kThemeB, 20);
+      Bass(w, kThemeB, BassLine::kSync, 52);
+      Pads(w, kThemeB, 22);
       Arp(w, kThemeB, 14, 4, ArpStyle::kChip);
-      Lead(w, kTheme3, 36, 12);
-      Counter(w, kThemeB, kTheme3, 28, 12);
-      Sequence(w, kThemeB, 28, SeqStyle::kClimb);
+      Lead(w, kTheme3, 38, 12);
+      for (const Note& n : kTheme3) w.Hit(n.row, kChBell, n.note, kInBell, n.length >= 8 ? 26 : 18);
+      Counter(w, kThemeB, kTheme3, 30, 12);
+      Sequence(w, kThemeB, 30, SeqStyle::kClimb);
       Fill(w, FillStyle::kFlam, 36);
       break;
     case 17:  // fill, the burst at row 56, the held pickup at row 63
@@ -847,9 +969,13 @@ void ComposePosition(int position, PatternWriter& w) {
         for (int v = 0; v < 3; ++v) w.Effect(row, kChPad0 + v, kFxVolumeSlide, 0x10);
       }
       w.Hit(56, kChRiser, Nt(C, 6), kInRiser, 40);
+      for (int row = 57; row < 63; ++row) {  // snares retriggered faster and louder into 18:0
+        w.Hit(row, kChGhost, kC4, kInSnare, 18 + 5 * (row - 57));
+        w.Extended(row, kChGhost, kExRetrigger, row < 60 ? 3 : 2);
+      }
       Tempo(w, 63, 80);  // and scene 6's 64-tick fade from white completes before 18:08
-      Accent(w, 63, 54);
-      w.Hit(63, kChBass, kAm.bass, kInBass, 50);
+      Accent(w, 63, 40);  // the pickup: held back, so 18:0 lands harder
+      w.Hit(63, kChBass, kAm.bass, kInBass, 44);
       PadChord(w, 63, kAm, 22);
       break;
     case 18:
@@ -859,8 +985,14 @@ void ComposePosition(int position, PatternWriter& w) {
       w.Widen();
       const Harmony& h = position == 19 ? kClimaxB : kClimaxA;
       Drums(w, Beat::kClimax, 0, kRows, position);
-      w.Hit(0, kChCrash, kC4, kInCrash, position == 18 ? 50 : 40);
-      if (position == 18) w.Hit(0, kChImpact, kC4, kInImpact, 48);
+      if (position == 18) {  // the arrival: everything that strikes, at full volume
+        Accent(w, 0, 64);
+        w.Hit(0, kChSnare, kC4, kInSnare, 64);
+        w.HitFrom(0, kChGhost, kC4, kInSnare, 48, 1);
+        w.Hit(0, kChTom, Nt(E, 2), kInTom, 64);
+      } else {
+        w.Hit(0, kChCrash, kC4, kInCrash, 40);
+      }
       Toms(w, {1, 2, 3}, 62);
       Accent(w, 44, 46);
       Toms(w, {45, 46, 47, 48, 49, 50}, 56);
@@ -1062,6 +1194,7 @@ std::vector<XmInstrument> MakeInstruments() {
   list.push_back(MakeInstrument("pluck", SynthPluck(), 128));
   list.push_back(MakeInstrument("impact", SynthImpact(), 128));
   list.push_back(MakeInstrument("riser", SynthRiser(), 128));
+  list.push_back(MakeInstrument("bell", SynthBell(), 128));
   return list;
 }
 

@@ -249,6 +249,25 @@ SynthSample SynthPluck() {
   return Finish(out, tone);
 }
 
+SynthSample SynthBell() {
+  // Partials of a struck bar: the higher ones die first, so the tone darkens as it rings.
+  static const double kRatio[5] = {1.0, 2.0, 2.76, 4.07, 5.40};
+  static const double kLevel[5] = {1.0, 0.45, 0.35, 0.18, 0.12};
+  static const double kDecay[5] = {1.8, 2.6, 3.6, 5.5, 8.0};  // per second
+  const double tone = 523.2511306011972;  // C-5
+  const uint32_t n = Frames(1.6);
+  std::vector<double> out(n, 0.0);
+  for (int p = 0; p < 5; ++p) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const double t = i / kRate;
+      out[i] += kLevel[p] * om::Sin(kTwoPi * tone * kRatio[p] * t) * om::Exp(-t * kDecay[p]);
+    }
+  }
+  for (uint32_t i = 0; i < 60; ++i) out[i] *= i / 60.0;
+  FadeTail(out, 600);
+  return Finish(out, tone);
+}
+
 SynthSample SynthImpact() {
   SynthRandom noise(0x1A9Cu);
   Biquad lp;

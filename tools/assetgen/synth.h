@@ -44,5 +44,6 @@ SynthSample SynthBass();       // saw-like tone whose filter closes, then a loop
 SynthSample SynthPad();        // three detuned soft saws, 1 s seamless loop
 SynthSample SynthLead();       // two detuned pulse-like voices, looped
 SynthSample SynthPluck();      // bright decaying pluck for arpeggios, one-shot
+SynthSample SynthBell();       // glassy bell of inharmonic partials, one-shot, 1.6 s
 SynthSample SynthImpact();     // effect: low boom, noise burst and a metallic ring, 2.5 s
 SynthSample SynthRiser();      // effect: noise swept upward through a resonant band, 4 s
