@@ -50,21 +50,31 @@ Canvas PaintField(int index) {
         b += 0.50f * seam;
         col = GB(g, b);
       } else if (index == 1) {
-        // Ceiling: broad light bars across the flight direction, 14 of every 32 texels, soft
-        // at their edges, split every 32 texels sideways by dark seams. The mapper shows
-        // only a few texels sideways around row 0 but many along the flight, so the bars'
-        // edges are what reads as flow overhead.
-        float across = std::fabs(std::fmod(fx, 32.0f) - 16.0f);  // 0 at a bar's middle
-        float bar = Smooth(8.5f, 5.5f, across);
-        float seam = om::Exp(-GridDistance(fy + 16.0f, 32.0f) * GridDistance(fy + 16.0f, 32.0f) / 6.0f);
-        bool warm = Hash(uint32_t(x / 32), uint32_t((y + 16) / 32 & 7), 7u) % 3 == 0;
-        float g = 0.04f + 0.03f * grain, b = 0.10f + 0.05f * grain;
-        g += (warm ? 0.70f : 0.40f) * bar * (1.0f - 0.8f * seam);
-        b += (warm ? 0.30f : 0.60f) * bar * (1.0f - 0.8f * seam);
-        col = GB(g, b);
+        // Ceiling: chevrons of glowing lines streaming along the flight (x). Every texel row
+        // of the mapper (one depth x) spans only a few texels sideways near the viewer, so
+        // what x brings must not change how bright a row is: the design is g(|y| - h(x)),
+        // soft lines every 6.4 texels sideways (20 to each half) bent by a zigzag h along
+        // the flight. Each texel column then holds the same values whatever h does, and a
+        // row of the frame sees a period of them or more; the colour drifts along x at one
+        // luminance.
+        float side = fy < 128.0f ? fy : 256.0f - fy;  // mirrored about the view's centre
+        float zig = std::fabs(std::fmod(fx, 128.0f) / 32.0f - 2.0f) - 1.0f;  // -1..1
+        float t = side - 6.0f * zig;
+        float line = 0.5f + 0.5f * om::Cos(t / 6.4f * 2.0f * kPi);
+        line = line * line;
+        float hue = 0.5f + 0.5f * om::Cos(fx / 128.0f * 2.0f * kPi);
+        float b = 0.30f + 0.65f * hue;
+        // green for a fixed relative luminance of the line's colour, given its blue
+        float linB = om::Pow(b, 2.2f), linG = Clamp01((0.20f - 0.0722f * linB) / 0.7152f);
+        float g = om::Pow(linG, 1.0f / 2.2f);
+        col = GB(0.03f + 0.03f * grain + g * line, 0.09f + 0.05f * grain + b * line);
       } else {
-        // Tunnel: ribbed segments of 64 texels along the tunnel, rivets, signal lamps.
-        float ly = float(y % 64), lx = float(x % 64);
+        // Tunnel: ribbed segments of 64 texels along the tunnel (y), rivets, signal lamps.
+        // The ribs wind round as a helix, a quarter of a segment in every 64 texels around
+        // (x), so that no ring lights a whole part of the frame at once as it sweeps past:
+        // every quarter of the view holds ribs at every phase. x repeats four times a turn.
+        float helix = float(y) + 0.25f * float(x);
+        float ly = std::fmod(helix, 64.0f), lx = float(x % 64);
         float rib = Smooth(6.0f, 0.0f, std::min(ly, 64 - ly));
         float seam = Smooth(1.5f, 0.0f, GridDistance(fx, 64.0f));
         float g = 0.10f + 0.05f * grain, b = 0.30f + 0.12f * grain;
@@ -82,7 +92,7 @@ Canvas PaintField(int index) {
           }
         }
         // lamps: a green strip in the middle of some panels
-        int px = x / 64, py = y / 64;
+        int px = x / 64, py = int(helix / 64.0f) % 4;
         if (Hash(uint32_t(px), uint32_t(py), 9u) % 3 == 0) {
           float d = std::max(std::fabs(lx - 32) / 18.0f, std::fabs(ly - 32) / 4.0f);
           float lamp = Smooth(1.0f, 0.6f, d);
