@@ -100,94 +100,89 @@ int BlockGrid::TraceSky(Camera camera) {
   return 1;
 }
 
-#if TESSARIN_AVX2_KERNELS
-// The fills of DrawSky (floor false) and DrawFloor with a block row's 8 pixels in one step:
-// u, v and w at pixel k are the row's start plus k steps (the same wrapping sums), the 8
-// texels come in one gather, and the floor keeps the old pixel where w is at or below the
-// limit.
+namespace {
+
+// A block row of DrawSky (floor false) and DrawFloor: the texel at each pixel's (u, v); the
+// floor keeps the old pixel where w is at or below the limit.
 template <bool floor>
-__attribute__((target("avx2"))) void BlockGrid::FillFlaggedBlocksAvx2(const uint32_t* texture,
-                                                                      uint32_t* target) const {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i farLimit = _mm256_set1_epi32(kFloorFarLimit);
-  for (int c = 0; c < kBlockColumns; ++c) {
-    for (int r = 0; r < kBlockRows; ++r) {
-      const int tl = Index(c, r), bl = tl + 1, tr = tl + kRows, br = tr + 1;
-      if ((flag[tl] | flag[bl] | flag[tr] | flag[br]) == 0) continue;
-      uint32_t lu = u[tl], lv = v[tl], lw = w[tl], ru = u[tr], rv = v[tr], rw = w[tr];
-      const uint32_t dlu = Step(u[bl], lu), dlv = Step(v[bl], lv), dlw = Step(w[bl], lw);
-      const uint32_t dru = Step(u[br], ru), drv = Step(v[br], rv), drw = Step(w[br], rw);
-      const int32_t* rowStart = rows.entry + 8 * r;
-      for (int m = 0; m < 8; ++m) {
-        const __m256i pu = _mm256_add_epi32(
-            _mm256_set1_epi32(static_cast<int>(lu)),
-            _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(Step(ru, lu)))));
-        const __m256i pv = _mm256_add_epi32(
-            _mm256_set1_epi32(static_cast<int>(lv)),
-            _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(Step(rv, lv)))));
-        const __m256i index =
-            _mm256_or_si256(_mm256_and_si256(pv, _mm256_set1_epi32(0xFF00)),
-                            _mm256_and_si256(_mm256_srli_epi32(pu, 8), _mm256_set1_epi32(0xFF)));
-        const __m256i texels =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), index, 4);
-        uint32_t* pixel = target + rowStart[m] + 8 * c;
-        if (floor) {
-          const __m256i pw = _mm256_add_epi32(
-              _mm256_set1_epi32(static_cast<int>(lw)),
-              _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(Step(rw, lw)))));
-          const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixel));
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel),
-                              _mm256_blendv_epi8(old, texels, _mm256_cmpgt_epi32(pw, farLimit)));
-        } else {
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel), texels);
-        }
-        lu += dlu;
-        lv += dlv;
-        lw += dlw;
-        ru += dru;
-        rv += drv;
-        rw += drw;
+struct TexelRow {
+  const uint32_t* texture;
+  void operator()(uint32_t* pixel, BlockGrid::BlockRow row) const {
+    for (int k = 0; k < 8; ++k) {
+      if (!floor || static_cast<int32_t>(row.w) > kFloorFarLimit) {
+        pixel[k] = BlockGrid::Texel(texture, row.u, row.v);
       }
+      row.u += row.su;
+      row.v += row.sv;
+      row.w += row.sw;
     }
   }
+};
+
+#if TESSARIN_AVX2_KERNELS
+// The same row in one step: u, v and w at pixel k are the row's start plus k steps (the same
+// wrapping sums), the 8 texels come in one gather. A struct with an AVX2 operator() and no
+// lambdas: GCC compiles a lambda for the baseline target even inside an AVX2 function, where
+// the intrinsics do not build.
+// Lane k: start + k * step, modulo 2^32.
+__attribute__((target("avx2"))) inline __m256i LaneWalk(uint32_t start, uint32_t step) {
+  return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(start)),
+                          _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                             _mm256_set1_epi32(static_cast<int>(step))));
 }
+
+template <bool floor>
+struct TexelRowAvx2 {
+  const uint32_t* texture;
+  __attribute__((target("avx2"))) void operator()(uint32_t* pixel,
+                                                  BlockGrid::BlockRow row) const {
+    const __m256i pu = LaneWalk(row.u, row.su), pv = LaneWalk(row.v, row.sv);
+    const __m256i index =
+        _mm256_or_si256(_mm256_and_si256(pv, _mm256_set1_epi32(0xFF00)),
+                        _mm256_and_si256(_mm256_srli_epi32(pu, 8), _mm256_set1_epi32(0xFF)));
+    const __m256i texels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texture), index, 4);
+    __m256i* out = reinterpret_cast<__m256i*>(pixel);
+    if (floor) {
+      const __m256i old = _mm256_loadu_si256(out);
+      const __m256i near =
+          _mm256_cmpgt_epi32(LaneWalk(row.w, row.sw), _mm256_set1_epi32(kFloorFarLimit));
+      _mm256_storeu_si256(out, _mm256_blendv_epi8(old, texels, near));
+    } else {
+      _mm256_storeu_si256(out, texels);
+    }
+  }
+};
 #endif
 
-template <typename Put>
-void BlockGrid::FillFlaggedBlocks(uint32_t* target, Put put) const {
+}  // namespace
+
+template <typename PutRow>
+void BlockGrid::FillFlaggedBlocks(uint32_t* target, PutRow putRow) const {
   for (int c = 0; c < kBlockColumns; ++c) {
     for (int r = 0; r < kBlockRows; ++r) {
       const int tl = Index(c, r);
       if ((flag[tl] | flag[tl + 1] | flag[tl + kRows] | flag[tl + kRows + 1]) == 0) continue;
-      FillBlock(c, r, target, put);
+      WalkBlockRows(c, r, target, putRow);
     }
   }
 }
 
-int BlockGrid::DrawFloor(const uint32_t* texture, uint32_t* target) const {
-  if (texture == nullptr || target == nullptr) return 1;
+template <bool floor>
+void BlockGrid::FillTexels(const uint32_t* texture, uint32_t* target) const {
 #if TESSARIN_AVX2_KERNELS
-  if (CpuHasAvx2()) {
-    FillFlaggedBlocksAvx2<true>(texture, target);
-    return 1;
-  }
+  RunKernels([&] { FillFlaggedBlocks(target, TexelRow<floor>{texture}); },
+             [&] { FillFlaggedBlocks(target, TexelRowAvx2<floor>{texture}); });
+#else
+  FillFlaggedBlocks(target, TexelRow<floor>{texture});
 #endif
-  FillFlaggedBlocks(target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t tw) {
-    if (tw > kFloorFarLimit) *p = Texel(texture, tu, tv);
-  });
+}
+
+int BlockGrid::DrawFloor(const uint32_t* texture, uint32_t* target) const {
+  if (texture != nullptr && target != nullptr) FillTexels<true>(texture, target);
   return 1;
 }
 
 int BlockGrid::DrawSky(const uint32_t* texture, uint32_t* target) const {
-  if (texture == nullptr || target == nullptr) return 1;
-#if TESSARIN_AVX2_KERNELS
-  if (CpuHasAvx2()) {
-    FillFlaggedBlocksAvx2<false>(texture, target);
-    return 1;
-  }
-#endif
-  FillFlaggedBlocks(target, [texture](uint32_t* p, uint32_t tu, uint32_t tv, int32_t) {
-    *p = Texel(texture, tu, tv);
-  });
+  if (texture != nullptr && target != nullptr) FillTexels<false>(texture, target);
   return 1;
 }

@@ -74,7 +74,8 @@ class BlockGrid {
   // (256 per unit of scroll), w = |depth|.
   int TraceTunnel(float scroll, float angle);
   // Each block uses front if its top-left corner is on the front surface, else back.
-  // blend 0 replaces the target; otherwise each channel becomes (old * 192 + new * 63) >> 8.
+  // blend 0 replaces the target; otherwise the trail BlendMix(old, new, kTrailWeight): each
+  // channel (old * 192 + new * 63) >> 8.
   int DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* target, int blend) const;
   // blend 0 replaces the target; otherwise each channel becomes new / 2 + old / 2.
   int DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) const;
@@ -89,32 +90,10 @@ class BlockGrid {
     uint32_t u, v, w, su, sv, sw;
   };
 
- private:
-  // FillBlock over every block with at least one flagged corner (sky, floor).
-  template <typename Put>
-  void FillFlaggedBlocks(uint32_t* target, Put put) const;
-  // The same for DrawSky (floor false) and DrawFloor, 8 pixels a step with AVX2 (where
-  // CpuHasAvx2()).
-  template <bool floor>
-  void FillFlaggedBlocksAvx2(const uint32_t* texture, uint32_t* target) const;
-
-  // Walks block (c, r): interpolates (u, v, w) from its corners, steps (to - from) >> 3 down
-  // both edges and across each row, and calls put(pixel, u, v, w) for its 64 pixels. The last
-  // pixel of a row is left + 7 steps; the right edge belongs to the next block.
-  template <typename Put>
-  void FillBlock(int c, int r, uint32_t* target, Put put) const {
-    WalkBlockRows(c, r, target, [&put](uint32_t* pixel, BlockRow row) {
-      for (int k = 0; k < 8; ++k) {
-        put(pixel + k, row.u, row.v, static_cast<int32_t>(row.w));
-        row.u += row.su;
-        row.v += row.sv;
-        row.w += row.sw;
-      }
-    });
-  }
-
-  // The edge walk of FillBlock: calls putRow(first pixel, BlockRow) for the block's 8 rows,
-  // top to bottom, so a fill can work on a whole row at once.
+  // The edge walk of every fill: interpolates (u, v, w) from the corners of block (c, r),
+  // steps (to - from) >> 3 down both edges and across each row, and calls putRow(first
+  // pixel, BlockRow) for the block's 8 rows, top to bottom. The last pixel of a row is
+  // left + 7 steps; the right edge belongs to the next block.
   template <typename PutRow>
   void WalkBlockRows(int c, int r, uint32_t* target, PutRow putRow) const {
     const int tl = Index(c, r), bl = tl + 1, tr = tl + kRows, br = tr + 1;
@@ -134,6 +113,14 @@ class BlockGrid {
       rw += drw;
     }
   }
+
+ private:
+  // WalkBlockRows over every block with at least one flagged corner (sky, floor).
+  template <typename PutRow>
+  void FillFlaggedBlocks(uint32_t* target, PutRow putRow) const;
+  // DrawSky (floor false) and DrawFloor: plain, or 8 pixels a step with AVX2.
+  template <bool floor>
+  void FillTexels(const uint32_t* texture, uint32_t* target) const;
 
   // (to - from) >> 3 on 32-bit two's-complement values, the shift arithmetic: a difference of
   // -1..-7 steps by -1, one of +1..+7 by 0.

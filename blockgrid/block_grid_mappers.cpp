@@ -10,7 +10,7 @@
 #if TESSARIN_AVX2_KERNELS
 #include <immintrin.h>
 #endif
-#if defined(__wasm_simd128__)
+#if TESSARIN_WASM_SIMD
 #include <wasm_simd128.h>
 #endif
 
@@ -32,8 +32,9 @@ int32_t ScrollOffset(float scroll) {
 }
 
 // The texel with the shade sh = (w >> 8) mod 65536 put on: red becomes the shade alone, green
-// and blue get it added modulo 65536; every channel is then limited to 255.
-uint32_t ShadedTexel(uint32_t texel, int32_t w) {
+// and blue get it added modulo 65536; every channel is then limited to 255. The plain fill's
+// (the SIMD kernels do the same lane by lane): a WebAssembly build with SIMD never calls it.
+[[maybe_unused]] uint32_t ShadedTexel(uint32_t texel, int32_t w) {
   const uint32_t sh = static_cast<uint32_t>(w >> 8) & 0xFFFFu;
   const uint32_t red = sh < 255u ? sh : 255u;
   uint32_t green = (((texel >> 8) & 0xFFu) + sh) & 0xFFFFu;
@@ -92,13 +93,33 @@ int BlockGrid::TraceTunnel(float scroll, float angle) {
   return 1;
 }
 
+namespace {
+
+// How a fill puts its shaded texel into the frame: in place of the old pixel, as the
+// plane's trail (BlendMix with kTrailWeight of the old pixel) or as the tunnel's average.
+enum BlockMix { kMixReplace, kMixTrail, kMixAverage };
+
+template <int kMix>
+inline uint32_t MixShaded(uint32_t old, uint32_t shaded) {
+  if (kMix == kMixTrail) return BlendMix(old, shaded, kTrailWeight);
+  if (kMix == kMixAverage) return BlendAverage(shaded, old);
+  return shaded;
+}
+
+// Mixes n shaded pixels of a SIMD kernel into the frame. The loop is kept rolled so that
+// it vectorises as a loop, in the kernel's own instruction set.
+template <int kMix, int n>
+inline void MixShadedRow(uint32_t* __restrict pixel, const uint32_t* __restrict shaded) {
+#pragma GCC unroll 1
+  for (int k = 0; k < n; ++k) pixel[k] = MixShaded<kMix>(pixel[k], shaded[k]);
+}
+
 // Gathers a block row's texels, then shades (and blends) the 8 pixels in a loop without
-// lookups. mix(old, shaded) gives the new pixel. Pixel k's coordinates are the left pixel's
+// lookups. MixShaded gives the new pixel. Pixel k's coordinates are the left pixel's
 // plus k steps (the same wrapped sums as stepping k times), and both loops are kept rolled,
 // so that the compiler vectorises them as loops.
-template <typename Mix>
-void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGrid::BlockRow row,
-                   Mix mix) {
+template <int kMix>
+void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGrid::BlockRow row) {
   uint32_t texel[8];
 #pragma GCC unroll 1
   for (uint32_t k = 0; k < 8; ++k) {
@@ -106,15 +127,29 @@ void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGri
   }
 #pragma GCC unroll 1
   for (uint32_t k = 0; k < 8; ++k) {
-    pixel[k] = mix(pixel[k], ShadedTexel(texel[k], static_cast<int32_t>(row.w + k * row.sw)));
+    pixel[k] = MixShaded<kMix>(pixel[k],
+                               ShadedTexel(texel[k], static_cast<int32_t>(row.w + k * row.sw)));
+  }
+}
+
+// DrawPlane and DrawTunnel, plain: a block uses front when its top-left flag is 1, else back;
+// a null texture skips it. Blocks are disjoint, so any order gives the same frame: block
+// rows top to bottom walk the frame in memory order, each cache line loaded once.
+template <int kMix>
+void DrawShadedBlocksPlain(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
+                           uint32_t* target) {
+  for (int r = 0; r < BlockGrid::kBlockRows; ++r) {
+    for (int c = 0; c < BlockGrid::kBlockColumns; ++c) {
+      const uint32_t* texture = g.flag[BlockGrid::Index(c, r)] == 1 ? front : back;
+      if (texture == nullptr) continue;
+      g.WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockGrid::BlockRow row) {
+        ShadeBlockRow<kMix>(texture, pixel, row);
+      });
+    }
   }
 }
 
 #if TESSARIN_AVX2_KERNELS
-namespace {
-
-enum BlockMix { kMixReplace, kMixTrail, kMixAverage };
-
 // Lane m: top + m * ((bottom - top) >> 3), the value the edge walk reaches at row m.
 __attribute__((target("avx2"))) inline __m256i EdgeRows(int32_t top, int32_t bottom) {
   const int32_t step = static_cast<int32_t>(static_cast<uint32_t>(bottom) -
@@ -184,9 +219,6 @@ __attribute__((target("avx2"))) void DrawShadedBlocksAvx2(const BlockGrid& g,
                                                           const uint32_t* front,
                                                           const uint32_t* back,
                                                           uint32_t* target) {
-  const __m256i redBlue = _mm256_set1_epi32(0xFF00FF), green = _mm256_set1_epi32(0xFF00);
-  const __m256i half = _mm256_set1_epi32(0x7F7F7F);
-  const __m256i oldWeight = _mm256_set1_epi32(192), newWeight = _mm256_set1_epi32(63);
   for (int r = 0; r < BlockGrid::kBlockRows; ++r) {
     const int32_t* rowStart = g.rows.entry + 8 * r;
     for (int c = 0; c < BlockGrid::kBlockColumns; ++c) {
@@ -209,53 +241,22 @@ __attribute__((target("avx2"))) void DrawShadedBlocksAvx2(const BlockGrid& g,
       }
       Transpose8(block);
       for (int m = 0; m < 8; ++m) {
-        __m256i* pixel = reinterpret_cast<__m256i*>(target + rowStart[m] + 8 * c);
-        __m256i out = block[m];
-        if (kMix == kMixTrail) {  // BlendMix(old, out, 192)
-          const __m256i old = _mm256_loadu_si256(pixel);
-          const __m256i rb = _mm256_srli_epi32(
-              _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(old, redBlue), oldWeight),
-                               _mm256_mullo_epi32(_mm256_and_si256(out, redBlue), newWeight)),
-              8);
-          const __m256i g8 = _mm256_srli_epi32(
-              _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(old, green), oldWeight),
-                               _mm256_mullo_epi32(_mm256_and_si256(out, green), newWeight)),
-              8);
-          out = _mm256_or_si256(_mm256_and_si256(rb, redBlue), _mm256_and_si256(g8, green));
-        } else if (kMix == kMixAverage) {  // BlendAverage(out, old)
-          const __m256i old = _mm256_loadu_si256(pixel);
-          out = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(out, 1), half),
-                                 _mm256_and_si256(_mm256_srli_epi32(old, 1), half));
+        uint32_t* pixel = target + rowStart[m] + 8 * c;
+        if (kMix == kMixReplace) {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel), block[m]);
+        } else {
+          alignas(32) uint32_t shaded[8];
+          _mm256_store_si256(reinterpret_cast<__m256i*>(shaded), block[m]);
+          MixShadedRow<kMix, 8>(pixel, shaded);
         }
-        _mm256_storeu_si256(pixel, out);
       }
     }
   }
 }
 
-// The AVX2 fill with `blended` as the mix when blend is not 0; false where the processor
-// lacks AVX2 and the plain loops must draw.
-bool DrawWithAvx2(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
-                  uint32_t* target, int blend, BlockMix blended) {
-  if (!CpuHasAvx2()) return false;
-  if (blend == 0) {
-    DrawShadedBlocksAvx2<kMixReplace>(g, front, back, target);
-  } else if (blended == kMixTrail) {
-    DrawShadedBlocksAvx2<kMixTrail>(g, front, back, target);
-  } else {
-    DrawShadedBlocksAvx2<kMixAverage>(g, front, back, target);
-  }
-  return true;
-}
-
-}  // namespace
 #endif
 
-#if defined(__wasm_simd128__)
-namespace {
-
-enum BlockMix { kMixReplace, kMixTrail, kMixAverage };
-
+#if TESSARIN_WASM_SIMD
 // The 8 rows of a block edge as two vectors: lane m of lo, hi is row m, 4 + m, each
 // top + m * ((bottom - top) >> 3), the value the edge walk reaches there.
 struct EdgeRows {
@@ -323,9 +324,6 @@ inline void Transpose4(v128_t& a0, v128_t& a1, v128_t& a2, v128_t& a3) {
 template <int kMix>
 void DrawShadedBlocksSimd128(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
                              uint32_t* target) {
-  const v128_t redBlue = wasm_i32x4_splat(0xFF00FF), green = wasm_i32x4_splat(0xFF00);
-  const v128_t half = wasm_i32x4_splat(0x7F7F7F);
-  const v128_t oldWeight = wasm_i32x4_splat(192), newWeight = wasm_i32x4_splat(63);
   for (int r = 0; r < BlockGrid::kBlockRows; ++r) {
     const int32_t* rowStart = g.rows.entry + 8 * r;
     for (int c = 0; c < BlockGrid::kBlockColumns; ++c) {
@@ -358,99 +356,54 @@ void DrawShadedBlocksSimd128(const BlockGrid& g, const uint32_t* front, const ui
         for (int h = 0; h < 2; ++h) Transpose4(col[h][0], col[h][1], col[h][2], col[h][3]);
         for (int m = 0; m < 8; ++m) {
           uint32_t* pixel = target + rowStart[m] + 8 * c + q;
-          v128_t out = col[m >> 2][m & 3];
-          if (kMix == kMixTrail) {  // BlendMix(old, out, 192)
-            const v128_t old = wasm_v128_load(pixel);
-            const v128_t rb = wasm_u32x4_shr(
-                wasm_i32x4_add(wasm_i32x4_mul(wasm_v128_and(old, redBlue), oldWeight),
-                               wasm_i32x4_mul(wasm_v128_and(out, redBlue), newWeight)),
-                8);
-            const v128_t g8 = wasm_u32x4_shr(
-                wasm_i32x4_add(wasm_i32x4_mul(wasm_v128_and(old, green), oldWeight),
-                               wasm_i32x4_mul(wasm_v128_and(out, green), newWeight)),
-                8);
-            out = wasm_v128_or(wasm_v128_and(rb, redBlue), wasm_v128_and(g8, green));
-          } else if (kMix == kMixAverage) {  // BlendAverage(out, old)
-            const v128_t old = wasm_v128_load(pixel);
-            out = wasm_i32x4_add(wasm_v128_and(wasm_u32x4_shr(out, 1), half),
-                                 wasm_v128_and(wasm_u32x4_shr(old, 1), half));
+          if (kMix == kMixReplace) {
+            wasm_v128_store(pixel, col[m >> 2][m & 3]);
+          } else {
+            alignas(16) uint32_t shaded[4];
+            wasm_v128_store(shaded, col[m >> 2][m & 3]);
+            MixShadedRow<kMix, 4>(pixel, shaded);
           }
-          wasm_v128_store(pixel, out);
         }
       }
     }
   }
 }
 
-// The four-lane fill with `blended` as the mix when blend is not 0.
-void DrawWithSimd128(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
-                     uint32_t* target, int blend, BlockMix blended) {
-  if (blend == 0) {
-    DrawShadedBlocksSimd128<kMixReplace>(g, front, back, target);
-  } else if (blended == kMixTrail) {
-    DrawShadedBlocksSimd128<kMixTrail>(g, front, back, target);
-  } else {
-    DrawShadedBlocksSimd128<kMixAverage>(g, front, back, target);
-  }
+#endif
+
+// The fill of DrawPlane and DrawTunnel in the instruction set of the build and processor.
+template <int kMix>
+void DrawShadedBlocks(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
+                      uint32_t* target) {
+#if TESSARIN_WASM_SIMD
+  DrawShadedBlocksSimd128<kMix>(g, front, back, target);
+#elif TESSARIN_AVX2_KERNELS
+  RunKernels([&] { DrawShadedBlocksPlain<kMix>(g, front, back, target); },
+             [&] { DrawShadedBlocksAvx2<kMix>(g, front, back, target); });
+#else
+  DrawShadedBlocksPlain<kMix>(g, front, back, target);
+#endif
 }
 
 }  // namespace
-#endif
 
 int BlockGrid::DrawPlane(const uint32_t* front, const uint32_t* back, uint32_t* target,
                          int blend) const {
   if (target == nullptr) return 1;
-#if TESSARIN_AVX2_KERNELS
-  if (DrawWithAvx2(*this, front, back, target, blend, kMixTrail)) return 1;
-#endif
-#if defined(__wasm_simd128__)
-  DrawWithSimd128(*this, front, back, target, blend, kMixTrail);
-  return 1;
-#endif
-  // Blocks are disjoint, so any order gives the same frame: block rows top to bottom walk
-  // the frame in memory order, each cache line loaded once.
-  for (int r = 0; r < kBlockRows; ++r) {
-    for (int c = 0; c < kBlockColumns; ++c) {
-      // The top-left corner picks the texture for the whole block.
-      const uint32_t* texture = flag[Index(c, r)] == 1 ? front : back;
-      if (texture == nullptr) continue;
-      if (blend == 0) {
-        WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockRow row) {
-          ShadeBlockRow(texture, pixel, row, [](uint32_t, uint32_t s) { return s; });
-        });
-      } else {
-        WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockRow row) {
-          ShadeBlockRow(texture, pixel, row,
-                        [](uint32_t d, uint32_t s) { return BlendMix(d, s, 192); });  // 3/4 old
-        });
-      }
-    }
+  if (blend == 0) {
+    DrawShadedBlocks<kMixReplace>(*this, front, back, target);
+  } else {
+    DrawShadedBlocks<kMixTrail>(*this, front, back, target);
   }
   return 1;
 }
 
 int BlockGrid::DrawTunnel(const uint32_t* texture, uint32_t* target, int blend) const {
   if (texture == nullptr || target == nullptr) return 1;
-#if TESSARIN_AVX2_KERNELS
-  if (DrawWithAvx2(*this, texture, texture, target, blend, kMixAverage)) return 1;
-#endif
-#if defined(__wasm_simd128__)
-  DrawWithSimd128(*this, texture, texture, target, blend, kMixAverage);
-  return 1;
-#endif
-  for (int r = 0; r < kBlockRows; ++r) {  // in memory order, as DrawPlane
-    for (int c = 0; c < kBlockColumns; ++c) {
-      if (blend == 0) {
-        WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockRow row) {
-          ShadeBlockRow(texture, pixel, row, [](uint32_t, uint32_t s) { return s; });
-        });
-      } else {
-        WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockRow row) {
-          ShadeBlockRow(texture, pixel, row,
-                        [](uint32_t d, uint32_t s) { return BlendAverage(s, d); });
-        });
-      }
-    }
+  if (blend == 0) {
+    DrawShadedBlocks<kMixReplace>(*this, texture, texture, target);
+  } else {
+    DrawShadedBlocks<kMixAverage>(*this, texture, texture, target);
   }
   return 1;
 }

@@ -338,7 +338,7 @@ void MetaballSurface::SetBall(int index, float x, float y, float z, float streng
 
 // One row of samples at a time, ball after ball: each sample still takes the balls in order,
 // and the loop over the row's samples vectorises.
-TESSARIN_CLONE_AVX2 void MetaballSurface::SampleField() {
+void MetaballSurface::SampleField() {
   Sample* sample = samples_;
   for (int k = 0; k < kSamplesZ; ++k) {
     for (int j = 0; j < kSamplesY; ++j, sample += kSamplesX) {
@@ -378,7 +378,7 @@ TESSARIN_CLONE_AVX2 void MetaballSurface::SampleField() {
 int MetaballSurface::Polygonise(Camera camera) {
   triangleCount = 0;
   vertexCount = 0;
-  SampleField();
+  RunKernel([this] { SampleField(); });
 
   // Each flagged edge's vertex is worked out once per direction of interpolation (neighbouring
   // cubes may run the same edge the other way, which rounds differently) and kept for the

@@ -49,6 +49,10 @@ inline uint32_t BlendMix(uint32_t s, uint32_t d, uint32_t a) {
   return (redBlue & 0xFF00FFu) | (green & 0xFF00u);
 }
 
+// The weight of the old pixel in the flight scenes' trails, BlendMix(old, new, kTrailWeight):
+// each channel (old * 192 + new * 63) >> 8, about 3/4 old.
+constexpr uint32_t kTrailWeight = 192;
+
 // 32: r and g scaled by 192/256, b by 7/8; d is not read; top byte 0.
 inline uint32_t BlendTint(uint32_t s, uint32_t) {
   uint32_t r = (((s >> 16) & 0xFF) * 192) >> 8;

@@ -1,18 +1,18 @@
 // Filter: the six full-screen passes (fades, noise, noise lines, cross-fade, inversion).
 #include <cstdint>
 
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
-
 #include "framework/cpu_dispatch.h"
 #include "raster/blend.h"
 #include "raster/random.h"
 #include "raster/raster_target.h"
 
+#if TESSARIN_WASM_SIMD
+#include <wasm_simd128.h>
+#endif
+
 namespace {
 
-#if !defined(__wasm_simd128__)
+#if !TESSARIN_WASM_SIMD
 // Adds n to each channel, saturating at 255; top byte 0.
 inline uint32_t AddSaturating(uint32_t p, uint32_t n) {
   uint32_t r = ((p >> 16) & 0xFF) + n, g = ((p >> 8) & 0xFF) + n, b = (p & 0xFF) + n;
@@ -49,7 +49,7 @@ static_assert(kFrameWidth % kLanes == 0, "rows are drawn kLanes pixels at a time
 // Adds a fresh draw % divisor to each pixel of row[0, count) in order, as count calls of
 // AddSaturating(row[x], DemoRand() % divisor) would; returns the generator's state after them.
 // count is a multiple of kLanes.
-#if defined(__wasm_simd128__)
+#if TESSARIN_WASM_SIMD
 // Four i32x4 hold the 16 lanes; one saturating byte add puts n on all three channels.
 uint32_t AddNoise(uint32_t* row, int count, uint32_t state, const DrawRemainder remainder) {
   v128_t lane[kLanes / 4];
@@ -81,8 +81,7 @@ uint32_t AddNoise(uint32_t* row, int count, uint32_t state, const DrawRemainder 
   return state;
 }
 #else
-TESSARIN_CLONE_AVX2
-uint32_t AddNoise(uint32_t* row, int count, uint32_t state, const DrawRemainder remainder) {
+uint32_t AddNoiseLanes(uint32_t* row, int count, uint32_t state, const DrawRemainder remainder) {
   uint32_t lane[kLanes];
   for (int i = 0; i < kLanes; ++i) lane[i] = kLaneStart[i].Apply(state);
   for (int x = 0; x < count; x += kLanes) {
@@ -92,6 +91,10 @@ uint32_t AddNoise(uint32_t* row, int count, uint32_t state, const DrawRemainder 
     for (int i = 0; i < kLanes; ++i) lane[i] = kLaneStep.Apply(lane[i]);
   }
   return state;
+}
+
+uint32_t AddNoise(uint32_t* row, int count, uint32_t state, const DrawRemainder remainder) {
+  return RunKernel([&] { return AddNoiseLanes(row, count, state, remainder); });
 }
 #endif
 

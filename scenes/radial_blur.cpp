@@ -7,7 +7,7 @@
 #include "framework/cpu_dispatch.h"
 #include "raster/blend.h"
 
-#if defined(__wasm_simd128__)
+#if TESSARIN_WASM_SIMD
 #include <wasm_simd128.h>
 #endif
 
@@ -48,7 +48,7 @@ inline uint32_t BlurPixel(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, ui
   return m;
 }
 
-#if defined(__wasm_simd128__)
+#if TESSARIN_WASM_SIMD
 // BlurPixel for four pixels, one a lane.
 template <bool kDim>
 inline v128_t BlurPixels(v128_t p0, v128_t p1, v128_t p2, v128_t p3, v128_t picture) {
@@ -95,7 +95,7 @@ inline v128_t GatherFour(const uint32_t* s, const int32_t* c) {
 // the samples are gathered first and the pixels then computed in a loop the compiler
 // vectorises. The rest of the row goes pixel by pixel, each reading the ones before it.
 template <bool kDim>
-TESSARIN_CLONE_AVX2 void RadialBlur::BlurRows() {
+void RadialBlur::BlurRows() {
   const int32_t* c0 = sampleColumn[0];
   const int32_t* c1 = sampleColumn[1];
   const int32_t* c2 = sampleColumn[2];
@@ -112,7 +112,7 @@ TESSARIN_CLONE_AVX2 void RadialBlur::BlurRows() {
     for (int k = 0; k < kTableRows; ++k) {
       if (sampleRow[k][y] == rows[y]) independent = std::min(independent, firstBackward[k]);
     }
-#if defined(__wasm_simd128__)
+#if TESSARIN_WASM_SIMD
     // Four pixels a step straight from their samples; the rest of the span one by one below.
     int x = 0;
     for (; x + 4 <= independent; x += 4) {
@@ -141,7 +141,7 @@ TESSARIN_CLONE_AVX2 void RadialBlur::BlurRows() {
   }
 }
 
-#if !defined(__wasm_simd128__)
+#if !TESSARIN_WASM_SIMD
 template <bool kDim>
 void RadialBlur::BlurSpan(const uint32_t* __restrict g0, const uint32_t* __restrict g1,
                           const uint32_t* __restrict g2, const uint32_t* __restrict g3,
@@ -176,8 +176,8 @@ void RadialBlur::Render(int dx, int dy, int dim) {
     }
   }
   if (dim) {
-    BlurRows<true>();
+    RunKernel([this] { BlurRows<true>(); });
   } else {
-    BlurRows<false>();
+    RunKernel([this] { BlurRows<false>(); });
   }
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "framework/cpu_dispatch.h"
 #include "framework/frame_format.h"
 
 // The displacement of table row k (0..3) at index i, for any i: ((|d| * m) / -49) truncated
@@ -56,7 +57,7 @@ class RadialBlur {
 
   template <bool kDim>
   void BlurRows();
-#if !defined(__wasm_simd128__)  // the WebAssembly build blurs four pixels from their samples
+#if !TESSARIN_WASM_SIMD  // the WebAssembly build blurs four pixels from their samples
   uint32_t gathered[kTableRows][kFrameWidth];  // one row's samples, for BlurSpan
   // n pixels from their gathered samples: written to feedback and out.
   template <bool kDim>

@@ -8,7 +8,7 @@
 #include "framework/numeric.h"
 #include "raster/blend.h"
 
-#if defined(__wasm_simd128__)
+#if TESSARIN_WASM_SIMD
 #include <wasm_simd128.h>
 #endif
 
@@ -16,7 +16,7 @@ namespace {
 
 // out[x] = BlendMix(texel[x], out[x], weight) along a row, in a loop the compiler vectorises.
 void MixRow(const uint32_t* __restrict texel, uint32_t* __restrict out, uint32_t weight) {
-#if defined(__wasm_simd128__)
+#if TESSARIN_WASM_SIMD
   // Per channel (texel * weight + out * (255 - weight)) >> 8, which BlendMix computes in
   // 32-bit lanes: the sum is at most 255 * 255, so 16-bit lanes hold it exactly.
   const v128_t a = wasm_i8x16_splat(static_cast<int8_t>(weight));
@@ -36,7 +36,7 @@ void MixRow(const uint32_t* __restrict texel, uint32_t* __restrict out, uint32_t
 #endif
 }
 
-#if defined(__wasm_simd128__)
+#if TESSARIN_WASM_SIMD
 // The texels of rows `row` and `row` + 1 from their starting positions (lane 0 row `row`,
 // lane 1 the next): each lane steps the same chain of double additions as the scalar walk.
 // Adding 1.5 * 2^52 rounds a position to an integer, to nearest with ties to even, and
@@ -67,12 +67,10 @@ bool WalkFits(double u, double v, double stepU, double stepV) {
 }
 #endif
 
-}  // namespace
-
 // Each row first walks its texture positions (a chain of double additions, one column after
 // the other) and reads the texels, then mixes the whole row into the frame.
-TESSARIN_CLONE_AVX2 void Rotozoom(float angle, const uint32_t* texture, uint32_t* target,
-                                  int zoom, int cx, int cy, int trail, const RowTable& rows) {
+void RotozoomRows(float angle, const uint32_t* texture, uint32_t* target, int zoom, int cx,
+                  int cy, int trail, const RowTable& rows) {
   const float theta = 2.0f * angle;
   const double s = TableSin(theta);
   const double c = TableCos(theta);
@@ -82,7 +80,7 @@ TESSARIN_CLONE_AVX2 void Rotozoom(float angle, const uint32_t* texture, uint32_t
   const uint32_t textureWeight = 255 - (uint32_t(trail) & 0xFF);
   uint32_t texel[kFrameWidth];
   int y = -kFrameHeight / 2;
-#if defined(__wasm_simd128__)
+#if TESSARIN_WASM_SIMD
   // Two rows a step while their walks fit; the rest (none at this zoom) as below.
   uint32_t texelBelow[kFrameWidth];
   for (; y < kFrameHeight / 2; y += 2) {
@@ -107,4 +105,11 @@ TESSARIN_CLONE_AVX2 void Rotozoom(float angle, const uint32_t* texture, uint32_t
     }
     MixRow(texel, target + rows[y + kFrameHeight / 2], textureWeight);
   }
+}
+
+}  // namespace
+
+void Rotozoom(float angle, const uint32_t* texture, uint32_t* target, int zoom, int cx, int cy,
+              int trail, const RowTable& rows) {
+  RunKernel([&] { RotozoomRows(angle, texture, target, zoom, cx, cy, trail, rows); });
 }

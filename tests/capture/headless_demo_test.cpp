@@ -6,22 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/frame_format.h"
 #include "demo/headless_demo.h"
+#include "tests/support/frame_hash.h"
 
 namespace {
-
-// FNV-1a over 64-bit words in four interleaved lanes (fast enough for 2 x 13 000 frames).
-uint64_t FrameHash(const uint32_t* pixels) {
-  uint64_t lanes[4] = {14695981039346656037ull, 1, 2, 3};
-  for (int i = 0; i < kFramePixels; i += 8) {
-    for (int k = 0; k < 4; ++k) {
-      const uint64_t word = uint64_t(pixels[i + 2 * k]) << 32 | pixels[i + 2 * k + 1];
-      lanes[k] = (lanes[k] ^ word) * 1099511628211ull;
-    }
-  }
-  return lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
-}
 
 // One hash per frame, for the whole demo.
 std::vector<uint64_t> RunWholeDemo() {
