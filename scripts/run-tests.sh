@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test: a Release build with warnings as
-# errors, the same under AddressSanitizer + UndefinedBehaviorSanitizer, the web version in
-# headless chromium and firefox, and the fuzzers.
+# errors, the asset pack of a Clang build compared with its manifest, the Release build's
+# tests under AddressSanitizer + UndefinedBehaviorSanitizer, the web version in headless
+# chromium and firefox, and the fuzzers.
 #   FUZZ_SECONDS (default 60) sets how long each fuzzer runs; 0 skips fuzzing.
 # Each stage prints one header line and its results; its full output goes to build/logs/.
 # A failing stage prints the end of its log and stops the run.
@@ -26,8 +27,8 @@ stage() {
   (set -e; "$@") >"$log" 2>&1
   status=$?
   set -e
-  grep -E '^[0-9]+% tests passed|^[0-9]+ passed, [0-9]+ failed|^Done [0-9]+ runs|^== [a-z_]+_fuzz' \
-    "$log" | sed 's/^/   /' || true
+  grep -E -e '^[0-9]+% tests passed|^[0-9]+ passed, [0-9]+ failed|^Done [0-9]+ runs' \
+    -e '^== [a-z_]+_fuzz|^pack: [0-9]+ files' "$log" | sed 's/^/   /' || true
   if [ "$status" -ne 0 ]; then
     echo "   FAILED (exit $status) after $((SECONDS - start)) s; the end of $log:"
     tail -n 80 "$log" | sed 's/^/   | /'
@@ -53,6 +54,15 @@ sanitize_tests() {
     ctest --test-dir build/sanitize --output-on-failure -j"$jobs" --timeout 1200
 }
 
+# The asset generator alone built with Clang: its pack must be the manifest's, byte for byte,
+# as the GCC builds' is (their ctest checks it).
+clang_pack() {
+  CC=clang CXX=clang++ cmake -S . -B build/clang-pack -DCMAKE_BUILD_TYPE=Release \
+    -DTESSARIN_WERROR=ON -DTESSARIN_TESTS=OFF
+  cmake --build build/clang-pack --target assets -j"$jobs"
+  tests/assets/check_pack_manifest.sh build/clang-pack tools/assetgen/pack.sha256
+}
+
 # Only the fuzzers and their seed writers: the parsers under instrumentation, not the project.
 fuzz_build() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_FUZZ=ON
@@ -63,6 +73,7 @@ stage "Packages" packages.log "$root/scripts/install-deps.sh"
 stage "Release build" release-build.log release_build
 stage "Release tests" release-tests.log \
   ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
+stage "Asset pack built with Clang against the manifest" clang-pack.log clang_pack
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build" sanitize-build.log sanitize_build
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests" sanitize-tests.log sanitize_tests
 stage "Web version (WebAssembly) in headless chromium" web-chromium.log \
