@@ -2,7 +2,7 @@
 # Installs what is needed, then builds and runs every test: a Release build with warnings as
 # errors, the asset pack of a Clang build compared with its manifest, the Release build's
 # tests under AddressSanitizer + UndefinedBehaviorSanitizer, the web version in headless
-# chromium and firefox, and the fuzzers.
+# chromium and firefox, the Debian package, and the fuzzers.
 #   FUZZ_SECONDS (default 60) sets how long each fuzzer runs; 0 skips fuzzing.
 # Each stage prints one header line and its results; its full output goes to build/logs/.
 # A failing stage prints the end of its log and stops the run.
@@ -78,6 +78,8 @@ stage "AddressSanitizer + UndefinedBehaviorSanitizer build" sanitize-build.log s
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests" sanitize-tests.log sanitize_tests
 stage "Web version (WebAssembly) in headless chromium" web-chromium.log \
   env JOBS="$jobs" "$root/scripts/test-web.sh"
+stage "Debian package: build, unpacked and installed; run-demo.sh" package-deb.log \
+  env JOBS="$jobs" "$root/scripts/test-package.sh" deb
 stage "Web version (WebAssembly) in headless firefox" web-firefox.log \
   env JOBS="$jobs" "$root/scripts/test-firefox.sh"
 if [ "$fuzz_seconds" -gt 0 ] && [ -x tests/fuzz/run_fuzzers.sh ]; then
