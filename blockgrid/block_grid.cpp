@@ -16,7 +16,9 @@ namespace {
 // Walks the grid's rays row by row: P0, P1, P2 are the rays of screen pixels (-160, -120),
 // (159, -120) and (-160, 119). The column and row factors are just under 1/41 and 1/31, not
 // 1/40 and 1/30: the 41 column steps of a row fall short of P1 - P0, which the walk takes back
-// at the end of the row, so the last column looks through screen x ~ 151. All in float.
+// at the end of the row, so the last column looks through screen x ~ 151. The factors and
+// the shortfall are deliberate, part of the look the frames are checked against: do not
+// correct them to 1/40 and 1/30. All in float.
 template <typename Visit>
 void WalkRays(const Camera& camera, Visit visit) {
   const float f = camera.focal;

@@ -46,50 +46,55 @@ int32_t ScrollOffset(float scroll) {
 
 }  // namespace
 
+namespace {
+
+// The rays (X, Y, focal) of the grid corners (X = 8c - 160, Y = 8r - 120), turned by `angle`
+// about the vertical axis: visit(index, p, q, Y) with p = X cos + focal sin across the view
+// and q = focal cos - X sin along it.
+template <typename Visit>
+void WalkTurnedRays(float angle, double focal, Visit visit) {
+  const double s = TableSin(angle), c = TableCos(angle);
+  for (int gc = 0; gc < BlockGrid::kColumns; ++gc) {
+    const double x = 8 * gc - 160;
+    const double p = x * c + focal * s;
+    const double q = focal * c - x * s;
+    for (int gr = 0; gr < BlockGrid::kRows; ++gr) {
+      visit(BlockGrid::Index(gc, gr), p, q, static_cast<double>(8 * gr - 120));
+    }
+  }
+}
+
+}  // namespace
+
 int BlockGrid::TracePlane(float scroll, float angle) {
   const int32_t a = ScrollOffset(scroll);
   const double s = TableSin(angle), c = TableCos(angle);
-  for (int gc = 0; gc < kColumns; ++gc) {
-    const double x = 8 * gc - 160;
-    // The ray (X, Y, 800) turned about the vertical axis ...
-    const double p = x * c + 800.0 * s;
-    const double q = 800.0 * c - x * s;
-    for (int gr = 0; gr < kRows; ++gr) {
-      const double y = 8 * gr - 120;
-      // ... and rolled about the viewing axis. D = 0 is the horizon: the conversions give -2^31.
-      const double d = y * c - s * p;
-      const double e = y * s + c * p;
-      const double f = d > 0.0 ? 800.0 : -800.0;
-      const int32_t t = Trunc(q / d * f);
-      const int32_t n = Trunc(e / d * f);
-      const int i = Index(gc, gr);
-      u[i] = WrappedAdd(t, a);
-      v[i] = n;
-      w[i] = WrappedAbs(t);
-      flag[i] = d > 0.0 ? 1 : 0;
-    }
-  }
+  // The turned ray, rolled about the viewing axis. D = 0 is the horizon: the conversions
+  // give -2^31.
+  WalkTurnedRays(angle, 800.0, [&](int i, double p, double q, double y) {
+    const double d = y * c - s * p;
+    const double e = y * s + c * p;
+    const double f = d > 0.0 ? 800.0 : -800.0;
+    const int32_t t = Trunc(q / d * f);
+    const int32_t n = Trunc(e / d * f);
+    u[i] = WrappedAdd(t, a);
+    v[i] = n;
+    w[i] = WrappedAbs(t);
+    flag[i] = d > 0.0 ? 1 : 0;
+  });
   return 1;
 }
 
 int BlockGrid::TraceTunnel(float scroll, float angle) {
   const int32_t a = ScrollOffset(scroll);
-  const double s = TableSin(angle), c = TableCos(angle);
-  for (int gc = 0; gc < kColumns; ++gc) {
-    const double x = 8 * gc - 160;
-    const double p = x * c + 320.0 * s;
-    const double q = 320.0 * c - x * s;
-    for (int gr = 0; gr < kRows; ++gr) {
-      const double y = 8 * gr - 120;
-      const double radius = std::sqrt(p * p + y * y);
-      const int32_t depth = Trunc(30.0 * q / radius * 256.0);
-      const int i = Index(gc, gr);
-      // 0.3183099524062959 = 1 / 3.141592: 512 texels per half turn, in 8.8.
-      u[i] = Trunc(std::atan2(y, p) * 512.0 * 0.3183099524062959 * 256.0);
-      v[i] = WrappedAdd(depth, a);
-      w[i] = WrappedAbs(depth);
-    }
-  }
+  WalkTurnedRays(angle, 320.0, [&](int i, double p, double q, double y) {
+    const double radius = std::sqrt(p * p + y * y);
+    const int32_t depth = Trunc(30.0 * q / radius * 256.0);
+    // 0.3183099524062959 = 1 / 3.141592: 512 texels per half turn, in 8.8.
+    u[i] = Trunc(std::atan2(y, p) * 512.0 * 0.3183099524062959 * 256.0);
+    v[i] = WrappedAdd(depth, a);
+    w[i] = WrappedAbs(depth);
+  });
   return 1;
 }
 
@@ -132,22 +137,31 @@ void ShadeBlockRow(const uint32_t* texture, uint32_t* __restrict pixel, BlockGri
   }
 }
 
-// DrawPlane and DrawTunnel, plain: a block uses front when its top-left flag is 1, else back;
-// a null texture skips it. Blocks are disjoint, so any order gives the same frame: block
-// rows top to bottom walk the frame in memory order, each cache line loaded once.
-template <int kMix>
-void DrawShadedBlocksPlain(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
-                           uint32_t* target) {
+// The blocks of DrawPlane and DrawTunnel: shade(c, r, texture) for each, with front where
+// the block's top-left flag is 1, else back; a null texture skips the block. Blocks are
+// disjoint, so any order gives the same frame: block rows top to bottom walk the frame in
+// memory order, each cache line loaded once.
+template <typename Shade>
+void ShadeBlocks(const BlockGrid& g, const uint32_t* front, const uint32_t* back, Shade shade) {
   for (int r = 0; r < BlockGrid::kBlockRows; ++r) {
     for (int c = 0; c < BlockGrid::kBlockColumns; ++c) {
       const uint32_t* texture = g.flag[BlockGrid::Index(c, r)] == 1 ? front : back;
-      if (texture == nullptr) continue;
-      g.WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockGrid::BlockRow row) {
-        ShadeBlockRow<kMix>(texture, pixel, row);
-      });
+      if (texture != nullptr) shade(c, r, texture);
     }
   }
 }
+
+// A block, plain: row by row along the edge walk.
+template <int kMix>
+struct ShadedBlock {
+  const BlockGrid& g;
+  uint32_t* target;
+  void operator()(int c, int r, const uint32_t* texture) const {
+    g.WalkBlockRows(c, r, target, [texture](uint32_t* pixel, BlockGrid::BlockRow row) {
+      ShadeBlockRow<kMix>(texture, pixel, row);
+    });
+  }
+};
 
 #if TESSARIN_AVX2_KERNELS
 // Lane m: top + m * ((bottom - top) >> 3), the value the edge walk reaches at row m.
@@ -210,50 +224,45 @@ __attribute__((target("avx2"))) inline void Transpose8(__m256i a[8]) {
   }
 }
 
-// DrawPlane and DrawTunnel with a block's 8 rows as the lanes of one vector: lane m walks
-// row m's pixels (each step the same wrapped sum as the scalar walk), one column of the
-// block per step; the 8 columns are then turned into rows, mixed with the frame and stored.
-// A block uses front when its top-left flag is 1, else back; a null texture skips it.
+// A block with its 8 rows as the lanes of one vector: lane m walks row m's pixels (each
+// step the same wrapped sum as the scalar walk), one column of the block per step; the 8
+// columns are then turned into rows, mixed with the frame and stored. A struct with an AVX2
+// operator() rather than a lambda: GCC compiles a lambda for the baseline target even
+// inside an AVX2 function, where the intrinsics do not build.
 template <int kMix>
-__attribute__((target("avx2"))) void DrawShadedBlocksAvx2(const BlockGrid& g,
-                                                          const uint32_t* front,
-                                                          const uint32_t* back,
-                                                          uint32_t* target) {
-  for (int r = 0; r < BlockGrid::kBlockRows; ++r) {
+struct ShadedBlockAvx2 {
+  const BlockGrid& g;
+  uint32_t* target;
+  __attribute__((target("avx2"))) void operator()(int c, int r, const uint32_t* texture) const {
     const int32_t* rowStart = g.rows.entry + 8 * r;
-    for (int c = 0; c < BlockGrid::kBlockColumns; ++c) {
-      const int tl = BlockGrid::Index(c, r), bl = tl + 1;
-      const int tr = tl + BlockGrid::kRows, br = tr + 1;
-      const uint32_t* texture = g.flag[tl] == 1 ? front : back;
-      if (texture == nullptr) continue;
-      __m256i u = EdgeRows(g.u[tl], g.u[bl]);
-      __m256i v = EdgeRows(g.v[tl], g.v[bl]);
-      __m256i w = EdgeRows(g.w[tl], g.w[bl]);
-      const __m256i su = _mm256_srai_epi32(_mm256_sub_epi32(EdgeRows(g.u[tr], g.u[br]), u), 3);
-      const __m256i sv = _mm256_srai_epi32(_mm256_sub_epi32(EdgeRows(g.v[tr], g.v[br]), v), 3);
-      const __m256i sw = _mm256_srai_epi32(_mm256_sub_epi32(EdgeRows(g.w[tr], g.w[br]), w), 3);
-      __m256i block[8];
-      for (int k = 0; k < 8; ++k) {
-        block[k] = ShadedTexels(texture, u, v, w);
-        u = _mm256_add_epi32(u, su);
-        v = _mm256_add_epi32(v, sv);
-        w = _mm256_add_epi32(w, sw);
-      }
-      Transpose8(block);
-      for (int m = 0; m < 8; ++m) {
-        uint32_t* pixel = target + rowStart[m] + 8 * c;
-        if (kMix == kMixReplace) {
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel), block[m]);
-        } else {
-          alignas(32) uint32_t shaded[8];
-          _mm256_store_si256(reinterpret_cast<__m256i*>(shaded), block[m]);
-          MixShadedRow<kMix, 8>(pixel, shaded);
-        }
+    const int tl = BlockGrid::Index(c, r), bl = tl + 1;
+    const int tr = tl + BlockGrid::kRows, br = tr + 1;
+    __m256i u = EdgeRows(g.u[tl], g.u[bl]);
+    __m256i v = EdgeRows(g.v[tl], g.v[bl]);
+    __m256i w = EdgeRows(g.w[tl], g.w[bl]);
+    const __m256i su = _mm256_srai_epi32(_mm256_sub_epi32(EdgeRows(g.u[tr], g.u[br]), u), 3);
+    const __m256i sv = _mm256_srai_epi32(_mm256_sub_epi32(EdgeRows(g.v[tr], g.v[br]), v), 3);
+    const __m256i sw = _mm256_srai_epi32(_mm256_sub_epi32(EdgeRows(g.w[tr], g.w[br]), w), 3);
+    __m256i block[8];
+    for (int k = 0; k < 8; ++k) {
+      block[k] = ShadedTexels(texture, u, v, w);
+      u = _mm256_add_epi32(u, su);
+      v = _mm256_add_epi32(v, sv);
+      w = _mm256_add_epi32(w, sw);
+    }
+    Transpose8(block);
+    for (int m = 0; m < 8; ++m) {
+      uint32_t* pixel = target + rowStart[m] + 8 * c;
+      if (kMix == kMixReplace) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixel), block[m]);
+      } else {
+        alignas(32) uint32_t shaded[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(shaded), block[m]);
+        MixShadedRow<kMix, 8>(pixel, shaded);
       }
     }
   }
-}
-
+};
 #endif
 
 #if TESSARIN_WASM_SIMD
@@ -317,58 +326,54 @@ inline void Transpose4(v128_t& a0, v128_t& a1, v128_t& a2, v128_t& a3) {
   a3 = wasm_i32x4_shuffle(t1, t3, 2, 3, 6, 7);
 }
 
-// DrawPlane and DrawTunnel with a block's 8 rows as the lanes of two vectors: lane m walks
-// row m's pixels (each step the same wrapped sum as the scalar walk), one column of the
-// block per step; the columns are then turned into rows, mixed with the frame and stored.
-// A block uses front when its top-left flag is 1, else back; a null texture skips it.
+// A block with its 8 rows as the lanes of two vectors: lane m walks row m's pixels (each
+// step the same wrapped sum as the scalar walk), one column of the block per step; the
+// columns are then turned into rows, mixed with the frame and stored.
 template <int kMix>
-void DrawShadedBlocksSimd128(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
-                             uint32_t* target) {
-  for (int r = 0; r < BlockGrid::kBlockRows; ++r) {
+struct ShadedBlockSimd128 {
+  const BlockGrid& g;
+  uint32_t* target;
+  void operator()(int c, int r, const uint32_t* texture) const {
     const int32_t* rowStart = g.rows.entry + 8 * r;
-    for (int c = 0; c < BlockGrid::kBlockColumns; ++c) {
-      const int tl = BlockGrid::Index(c, r), bl = tl + 1;
-      const int tr = tl + BlockGrid::kRows, br = tr + 1;
-      const uint32_t* texture = g.flag[tl] == 1 ? front : back;
-      if (texture == nullptr) continue;
-      const EdgeRows lu(g.u[tl], g.u[bl]), lv(g.v[tl], g.v[bl]), lw(g.w[tl], g.w[bl]);
-      const EdgeRows ru(g.u[tr], g.u[br]), rv(g.v[tr], g.v[br]), rw(g.w[tr], g.w[br]);
-      // v and its steps times 4, which wraps the same way below bit 30.
-      v128_t u[2] = {lu.lo, lu.hi}, w[2] = {lw.lo, lw.hi};
-      v128_t v[2] = {wasm_i32x4_shl(lv.lo, 2), wasm_i32x4_shl(lv.hi, 2)};
-      const v128_t su[2] = {StepRows(ru.lo, lu.lo), StepRows(ru.hi, lu.hi)};
-      const v128_t sv[2] = {wasm_i32x4_shl(StepRows(rv.lo, lv.lo), 2),
-                            wasm_i32x4_shl(StepRows(rv.hi, lv.hi), 2)};
-      const v128_t sw[2] = {StepRows(rw.lo, lw.lo), StepRows(rw.hi, lw.hi)};
-      const v128_t base = wasm_i32x4_splat(static_cast<int32_t>(reinterpret_cast<uintptr_t>(texture)));
-      // Four columns at a time: col[h][k] is column q + k of rows 4h ... 4h + 3, turned into
-      // columns q ... q + 3 of row 4h + k.
-      for (int q = 0; q < 8; q += 4) {
-        v128_t col[2][4];
-        for (int k = 0; k < 4; ++k) {
-          for (int h = 0; h < 2; ++h) {
-            col[h][k] = ShadedTexels(base, u[h], v[h], w[h]);
-            u[h] = wasm_i32x4_add(u[h], su[h]);
-            v[h] = wasm_i32x4_add(v[h], sv[h]);
-            w[h] = wasm_i32x4_add(w[h], sw[h]);
-          }
+    const int tl = BlockGrid::Index(c, r), bl = tl + 1;
+    const int tr = tl + BlockGrid::kRows, br = tr + 1;
+    const EdgeRows lu(g.u[tl], g.u[bl]), lv(g.v[tl], g.v[bl]), lw(g.w[tl], g.w[bl]);
+    const EdgeRows ru(g.u[tr], g.u[br]), rv(g.v[tr], g.v[br]), rw(g.w[tr], g.w[br]);
+    // v and its steps times 4, which wraps the same way below bit 30.
+    v128_t u[2] = {lu.lo, lu.hi}, w[2] = {lw.lo, lw.hi};
+    v128_t v[2] = {wasm_i32x4_shl(lv.lo, 2), wasm_i32x4_shl(lv.hi, 2)};
+    const v128_t su[2] = {StepRows(ru.lo, lu.lo), StepRows(ru.hi, lu.hi)};
+    const v128_t sv[2] = {wasm_i32x4_shl(StepRows(rv.lo, lv.lo), 2),
+                          wasm_i32x4_shl(StepRows(rv.hi, lv.hi), 2)};
+    const v128_t sw[2] = {StepRows(rw.lo, lw.lo), StepRows(rw.hi, lw.hi)};
+    const v128_t base =
+        wasm_i32x4_splat(static_cast<int32_t>(reinterpret_cast<uintptr_t>(texture)));
+    // Four columns at a time: col[h][k] is column q + k of rows 4h ... 4h + 3, turned into
+    // columns q ... q + 3 of row 4h + k.
+    for (int q = 0; q < 8; q += 4) {
+      v128_t col[2][4];
+      for (int k = 0; k < 4; ++k) {
+        for (int h = 0; h < 2; ++h) {
+          col[h][k] = ShadedTexels(base, u[h], v[h], w[h]);
+          u[h] = wasm_i32x4_add(u[h], su[h]);
+          v[h] = wasm_i32x4_add(v[h], sv[h]);
+          w[h] = wasm_i32x4_add(w[h], sw[h]);
         }
-        for (int h = 0; h < 2; ++h) Transpose4(col[h][0], col[h][1], col[h][2], col[h][3]);
-        for (int m = 0; m < 8; ++m) {
-          uint32_t* pixel = target + rowStart[m] + 8 * c + q;
-          if (kMix == kMixReplace) {
-            wasm_v128_store(pixel, col[m >> 2][m & 3]);
-          } else {
-            alignas(16) uint32_t shaded[4];
-            wasm_v128_store(shaded, col[m >> 2][m & 3]);
-            MixShadedRow<kMix, 4>(pixel, shaded);
-          }
+      }
+      for (int h = 0; h < 2; ++h) Transpose4(col[h][0], col[h][1], col[h][2], col[h][3]);
+      for (int m = 0; m < 8; ++m) {
+        uint32_t* pixel = target + rowStart[m] + 8 * c + q;
+        if (kMix == kMixReplace) {
+          wasm_v128_store(pixel, col[m >> 2][m & 3]);
+        } else {
+          alignas(16) uint32_t shaded[4];
+          wasm_v128_store(shaded, col[m >> 2][m & 3]);
+          MixShadedRow<kMix, 4>(pixel, shaded);
         }
       }
     }
   }
-}
-
+};
 #endif
 
 // The fill of DrawPlane and DrawTunnel in the instruction set of the build and processor.
@@ -376,12 +381,12 @@ template <int kMix>
 void DrawShadedBlocks(const BlockGrid& g, const uint32_t* front, const uint32_t* back,
                       uint32_t* target) {
 #if TESSARIN_WASM_SIMD
-  DrawShadedBlocksSimd128<kMix>(g, front, back, target);
+  ShadeBlocks(g, front, back, ShadedBlockSimd128<kMix>{g, target});
 #elif TESSARIN_AVX2_KERNELS
-  RunKernels([&] { DrawShadedBlocksPlain<kMix>(g, front, back, target); },
-             [&] { DrawShadedBlocksAvx2<kMix>(g, front, back, target); });
+  RunKernels([&] { ShadeBlocks(g, front, back, ShadedBlock<kMix>{g, target}); },
+             [&] { ShadeBlocks(g, front, back, ShadedBlockAvx2<kMix>{g, target}); });
 #else
-  DrawShadedBlocksPlain<kMix>(g, front, back, target);
+  ShadeBlocks(g, front, back, ShadedBlock<kMix>{g, target});
 #endif
 }
 

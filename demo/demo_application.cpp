@@ -166,7 +166,7 @@ void DemoApplication::Run() {
 
 void DemoApplication::Start() {
   if (!musicSource) {
-    if (mute || !music.Init(32, configDialog.mixingRate)) {
+    if (mute || !music.Init(configDialog.mixingRate)) {
       if (!mute) {
         fprintf(stderr, "%s: no sound device could be opened; the demo plays on in silence\n",
                 program_invocation_short_name);

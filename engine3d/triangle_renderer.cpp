@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kCentreX = 160;
 constexpr int kCentreY = 120;
-constexpr int kLastColumn = 319;  // spans stop before it: the rightmost column is never drawn
+// Spans stop before it: the rightmost column is never drawn. Deliberate, part of the look
+// the frames are checked against; do not "fix" it.
+constexpr int kLastColumn = 319;
 constexpr int32_t kFarthest = 0x7FFFFFFF;
 constexpr int16_t kSpanEmptyLeft = 32767;
 constexpr int16_t kSpanEmptyRight = -32768;

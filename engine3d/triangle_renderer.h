@@ -4,7 +4,8 @@
 //
 // Two fill modes: FillEnvironment copies texels of a 256x256 texture addressed by the
 // vertex normals; FillFlat shades the whole face with one lit colour. Edges are walked
-// into per-row spans, spans are filled left to right up to but excluding column 319.
+// into per-row spans, spans are filled left to right up to but excluding column 319 (on
+// purpose: the rightmost column is never drawn).
 // A triangle with a corner that does not project to a finite screen point within the
 // fixed-point range (z = 0, corners far off the frame, depth beyond +-32767) is skipped,
 // so no write ever leaves the frame or the depth buffer.

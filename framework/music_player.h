@@ -41,8 +41,7 @@ class MusicPlayer {
   MusicPlayer(const MusicPlayer&) = delete;
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-  int Init(int channels, int mixingRate);  // live: opens the stereo audio device; the
-                                           // mixer's voices are not limited by `channels`
+  int Init(int mixingRate);                // live: opens the stereo audio device
   int InitOffline(int mixingRate);         // offline: no device, Render pulls the sound
   int InitSilent(int mixingRate);          // silent: no device, the song runs on the clock
   int Load(const char* path);              // 1 when the module loaded

@@ -342,8 +342,8 @@ void MetaballSurface::SampleField() {
   Sample* sample = samples_;
   for (int k = 0; k < kSamplesZ; ++k) {
     for (int j = 0; j < kSamplesY; ++j, sample += kSamplesX) {
-      const float py = static_cast<float>(10 * j);
-      const float pz = static_cast<float>(10 * k);
+      const float py = static_cast<float>(kSampleSpacing * j);
+      const float pz = static_cast<float>(kSampleSpacing * k);
       float value[kSamplesX] = {};
       float gx[kSamplesX] = {}, gy[kSamplesX] = {}, gz[kSamplesX] = {};
       for (int b = 0; b < ballCount; ++b) {
@@ -351,7 +351,7 @@ void MetaballSurface::SampleField() {
         const float dy = py - ball.y;
         const float dz = pz - ball.z;
         for (int i = 0; i < kSamplesX; ++i) {
-          const float dx = static_cast<float>(10 * i) - ball.x;
+          const float dx = static_cast<float>(kSampleSpacing * i) - ball.x;
           const float d2 = dx * dx + dy * dy + dz * dz;
           // A sample on the centre has no direction from this ball: its quotients are masked
           // to +0, which leaves G as it was (no difference is ever -0, so G is never -0). The
@@ -418,12 +418,12 @@ int MetaballSurface::Polygonise(Camera camera) {
           edgeDone_[slot] = 1;
           const Sample& sa = samples_[origin + kCornerOffset[a]];
           const Sample& sb = samples_[origin + kCornerOffset[b]];
-          const float ax = static_cast<float>(10 * (x + kCornerStep[a][0]));
-          const float ay = static_cast<float>(10 * (y + kCornerStep[a][1]));
-          const float az = static_cast<float>(10 * (z + kCornerStep[a][2]));
-          const float bx = static_cast<float>(10 * (x + kCornerStep[b][0]));
-          const float by = static_cast<float>(10 * (y + kCornerStep[b][1]));
-          const float bz = static_cast<float>(10 * (z + kCornerStep[b][2]));
+          const float ax = static_cast<float>(kSampleSpacing * (x + kCornerStep[a][0]));
+          const float ay = static_cast<float>(kSampleSpacing * (y + kCornerStep[a][1]));
+          const float az = static_cast<float>(kSampleSpacing * (z + kCornerStep[a][2]));
+          const float bx = static_cast<float>(kSampleSpacing * (x + kCornerStep[b][0]));
+          const float by = static_cast<float>(kSampleSpacing * (y + kCornerStep[b][1]));
+          const float bz = static_cast<float>(kSampleSpacing * (z + kCornerStep[b][2]));
           // One corner is inside and one outside, so the values differ.
           const float mu = (kLevel - sa.value) / (sb.value - sa.value);
           const Vec3 position = {ax + mu * (bx - ax), ay + mu * (by - ay), az + mu * (bz - az)};

@@ -38,7 +38,7 @@ class MetaballSurface {
   static constexpr int kSamplesY = 12;
   static constexpr int kSamplesZ = 12;
   static constexpr int kSampleCount = kSamplesX * kSamplesY * kSamplesZ;  // 2304
-  static constexpr float kSampleSpacing = 10.0f;
+  static constexpr int kSampleSpacing = 10;  // world units between neighbouring samples
   static constexpr float kLevel = 0.125f;
 
   // count above 4 is stored as 4; 0 or less means no balls.

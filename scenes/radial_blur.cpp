@@ -11,9 +11,20 @@
 #include <wasm_simd128.h>
 #endif
 
+namespace {
+
+// The table's index of displacement 0: the centre's own column or row.
+constexpr int kTableCentre = 256;
+// The table indices of column 0 and row 0 when the centre is the frame's middle (dx, dy 0):
+// 256 - 160 and 256 - 120.
+constexpr int kColumnZeroIndex = kTableCentre - kFrameWidth / 2;
+constexpr int kRowZeroIndex = kTableCentre - kFrameHeight / 2;
+
+}  // namespace
+
 int32_t ScaleEntry(int k, int i) {
   const int j = k + 3;
-  const int64_t d = int64_t(i) - 256;
+  const int64_t d = int64_t(i) - kTableCentre;
   const int sign = (d > 0) - (d < 0);
   const int m = (j * j * sign) >> 3;  // arithmetic shift: -9 gives -2, -36 gives -5
   const int64_t magnitude = d < 0 ? -d : d;
@@ -161,7 +172,7 @@ void RadialBlur::Render(int dx, int dy, int dim) {
   for (int k = 0; k < kTableRows; ++k) {
     const int32_t* table = scaleTable + rowStart[k];
     for (int x = 0; x < kFrameWidth; ++x) {
-      const int i = x + dx + 96;
+      const int i = x + dx + kColumnZeroIndex;
       const int32_t e = (i >= 0 && i < kTableLength) ? table[i] : ScaleEntry(k, i);
       sampleColumn[k][x] = std::clamp(x + e, 0, kFrameWidth - 1);
     }
@@ -170,7 +181,7 @@ void RadialBlur::Render(int dx, int dy, int dim) {
       if (sampleColumn[k][x] < x) firstBackward[k] = x;
     }
     for (int y = 0; y < kFrameHeight; ++y) {
-      const int i = y + dy + 136;
+      const int i = y + dy + kRowZeroIndex;
       const int32_t e = (i >= 0 && i < kTableLength) ? table[i] : ScaleEntry(k, i);
       sampleRow[k][y] = rows[std::clamp(y + e, 0, kFrameHeight - 1)];
     }

@@ -247,7 +247,7 @@ MusicPlayer::~MusicPlayer() {
   impl_->CloseDevice();
 }
 
-int MusicPlayer::Init(int /*channels: the mixer has no fixed channel count*/, int mixingRate) {
+int MusicPlayer::Init(int mixingRate) {
   impl_->CloseDevice();
   impl_->mode = Impl::kLive;
   if (mixingRate > 0) impl_->rate = mixingRate;

@@ -22,12 +22,8 @@ class TrigTables : public ::testing::Environment {
 };
 ::testing::Environment* const kTrigTables = ::testing::AddGlobalTestEnvironment(new TrigTables);
 
-struct BallSpec {
-  float x, y, z, strength;
-};
-
 // The surface is ~300 KB: keep it off the stack.
-std::unique_ptr<MetaballSurface> Polygonised(const std::vector<BallSpec>& balls,
+std::unique_ptr<MetaballSurface> Polygonised(const std::vector<Metaball>& balls,
                                              const Camera& camera = Camera()) {
   auto surface = std::make_unique<MetaballSurface>();
   surface->SetBallCount(static_cast<int>(balls.size()));
@@ -155,7 +151,7 @@ TEST(MetaballSurface, NoBallsGiveAnEmptyMesh) {
 }
 
 TEST(MetaballSurface, BallCountAboveFourActsAsFour) {
-  const std::vector<BallSpec> four = {
+  const std::vector<Metaball> four = {
       {40, 40, 40, 60}, {80, 50, 60, 60}, {110, 60, 50, 40}, {60, 70, 70, 30}};
   auto expected = Polygonised(four);
   auto s = Polygonised(four);
@@ -184,7 +180,7 @@ TEST(MetaballSurface, ClampAppliesAfterEveryBall) {
 }
 
 TEST(MetaballSurface, SameBallsGiveIdenticalArrays) {
-  const std::vector<BallSpec> balls = {{70, 50, 65, 60}, {55, 40, 55, 60}, {70, 30, 45, 60}};
+  const std::vector<Metaball> balls = {{70, 50, 65, 60}, {55, 40, 55, 60}, {70, 30, 45, 60}};
   auto a = Polygonised(balls);
   auto b = Polygonised(balls);
   b->Polygonise(Camera());  // a second call on the same object as well
@@ -197,7 +193,7 @@ TEST(MetaballSurface, SameBallsGiveIdenticalArrays) {
 }
 
 TEST(MetaballSurface, PositionsFollowTheViewAndNormalsTheViewRotation) {
-  const std::vector<BallSpec> balls = {{70, 50, 65, 60}, {55, 40, 55, 60}, {70, 30, 45, 60}};
+  const std::vector<Metaball> balls = {{70, 50, 65, 60}, {55, 40, 55, 60}, {70, 30, 45, 60}};
   Camera camera;
   camera.eye = Vec3{250.0f, 120.0f, 300.0f};
   camera.roll = 0.4f;
@@ -218,7 +214,7 @@ TEST(MetaballSurface, PositionsFollowTheViewAndNormalsTheViewRotation) {
 // more than the 2304 that fit: emission stops with the arrays exactly full and nothing after
 // them (the counts and the balls) overwritten.
 TEST(MetaballSurface, EmissionStopsWhenTheArraysAreFull) {
-  const std::vector<BallSpec> shells = {
+  const std::vector<Metaball> shells = {
       {75, 55, 55, 620}, {75, 55, 55, -50}, {75, 55, 55, 2900}, {75, 55, 55, -2900}};
   auto s = Polygonised(shells);
   EXPECT_EQ(s->vertexCount, MetaballSurface::kMaxVertices);
@@ -233,7 +229,7 @@ TEST(MetaballSurface, EmissionStopsWhenTheArraysAreFull) {
 // interpolated normal to zero length; neither may leave a non-finite normal.
 TEST(MetaballSurface, NormalsStayFiniteOnDegenerateSamples) {
   const struct {
-    std::vector<BallSpec> balls;
+    std::vector<Metaball> balls;
     bool zeroNormals;  // the fixture is built to give normals of zero length
   } fixtures[] = {
       {{{70, 50, 50, 5}}, false},  // centre sample inside, all its edges flagged
@@ -274,7 +270,7 @@ struct ReferenceMesh {
   std::vector<Vec3> positions, normals;
 };
 
-ReferenceMesh PolygoniseCubeByCube(const std::vector<BallSpec>& balls, const Camera& camera) {
+ReferenceMesh PolygoniseCubeByCube(const std::vector<Metaball>& balls, const Camera& camera) {
   struct Sample {
     float value;
     Vec3 g;
@@ -283,7 +279,7 @@ ReferenceMesh PolygoniseCubeByCube(const std::vector<BallSpec>& balls, const Cam
     const float px = static_cast<float>(10 * i), py = static_cast<float>(10 * j),
                 pz = static_cast<float>(10 * k);
     Sample s = {0.0f, {0.0f, 0.0f, 0.0f}};
-    for (const BallSpec& b : balls) {
+    for (const Metaball& b : balls) {
       const float dx = px - b.x, dy = py - b.y, dz = pz - b.z;
       const float d2 = dx * dx + dy * dy + dz * dz;
       if (d2 != 0.0f) {
@@ -352,7 +348,7 @@ TEST(MetaballSurface, MatchesTheSurfaceWorkedOutCubeByCube) {
   camera.eye = Vec3{250.0f, 120.0f, 300.0f};
   camera.roll = 0.4f;
   UpdateCamera(camera);
-  const std::vector<std::vector<BallSpec>> cases = {
+  const std::vector<std::vector<Metaball>> cases = {
       {{70, 50, 65, 60}, {55, 40, 55, 60}, {70, 30, 45, 60}},
       {{40, 30, 50, 80}},
       {{0, 0, 0, 200}, {150, 110, 110, 200}, {150, 0, 55, -40}},

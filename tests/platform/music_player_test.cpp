@@ -186,7 +186,7 @@ class MusicPlayerLive : public ::testing::TestWithParam<const char*> {
 
   bool Silent() const { return std::string(GetParam()) == "silent"; }
   int Init(MusicPlayer& player, int rate) {
-    return Silent() ? player.InitSilent(rate) : player.Init(32, rate);
+    return Silent() ? player.InitSilent(rate) : player.Init(rate);
   }
 
   void TearDown() override {
@@ -308,7 +308,7 @@ TEST_P(MusicPlayerLive, TheLastRowHoldsAfterTheEnd) {
 TEST_P(MusicPlayerLive, TheSongGoesOnWhenTheServerGoesAway) {
   if (std::string(GetParam()) != "pulseaudio") GTEST_SKIP() << "needs a server to kill";
   MusicPlayer player;
-  ASSERT_EQ(player.Init(32, 22050), 1);
+  ASSERT_EQ(player.Init(22050), 1);
   ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
   player.Play();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
@@ -341,7 +341,7 @@ TEST(MusicPlayerNoDevice, InitFailsAndTheSongRunsOnTheClock) {
   setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
   MusicPlayer player;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(player.Init(32, 22050), 0);
+  EXPECT_EQ(player.Init(22050), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   unsetenv("PULSE_SERVER");
   ASSERT_EQ(player.InitSilent(22050), 1);

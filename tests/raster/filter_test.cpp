@@ -29,11 +29,16 @@ TEST_F(FilterTest, FadesMapEveryChannelThroughTheirTable) {
     int kind, level;
     uint32_t in, out;
   } cases[] = {
-      {1, 0, 0x00000000, 0x00FFFFFF},   {1, 0, 0xFF123456, 0x00FFFFFF},
-      {1, 255, 0x00800000, 0x00800000}, {1, 255, 0xFF00FF01, 0x0000FF01},
-      {1, 128, 0x000080FF, 0x007FBFFF}, {1, 256, 0x00123456, 0x00FFFFFF},  // low 8 bits: 0
-      {2, 0, 0xFFFFFFFF, 0x00000000},   {2, 255, 0x00FF8001, 0x00FE7F00},
-      {2, 128, 0x00FF8002, 0x007F4001}, {2, 0x1FF, 0x00FF0000, 0x00FE0000},
+      {kFilterWhiteFade, 0, 0x00000000, 0x00FFFFFF},
+      {kFilterWhiteFade, 0, 0xFF123456, 0x00FFFFFF},
+      {kFilterWhiteFade, 255, 0x00800000, 0x00800000},
+      {kFilterWhiteFade, 255, 0xFF00FF01, 0x0000FF01},
+      {kFilterWhiteFade, 128, 0x000080FF, 0x007FBFFF},
+      {kFilterWhiteFade, 256, 0x00123456, 0x00FFFFFF},  // low 8 bits: 0
+      {kFilterBlackFade, 0, 0xFFFFFFFF, 0x00000000},
+      {kFilterBlackFade, 255, 0x00FF8001, 0x00FE7F00},
+      {kFilterBlackFade, 128, 0x00FF8002, 0x007F4001},
+      {kFilterBlackFade, 0x1FF, 0x00FF0000, 0x00FE0000},
   };
   for (const Case& c : cases) {
     std::fill(frame.begin(), frame.end(), c.in);
@@ -48,7 +53,7 @@ TEST_F(FilterTest, NoiseDrawsOncePerPixelInRowOrder) {
   const std::vector<uint32_t> before = frame;
   const uint32_t state = 12345;
   SetDemoRandState(state);
-  rt.Filter(100, 4);
+  rt.Filter(100, kFilterNoise);
   ReferenceRand r{state};
   for (size_t i = 0; i < frame.size(); ++i)
     ASSERT_EQ(frame[i], AddSat(before[i], uint32_t(r.Next() % 101))) << i;
@@ -57,7 +62,7 @@ TEST_F(FilterTest, NoiseDrawsOncePerPixelInRowOrder) {
   // Level 0: n is always 0, only the top bytes go; the draws still happen.
   SetDemoRandState(state);
   frame = before;
-  rt.Filter(0, 4);
+  rt.Filter(0, kFilterNoise);
   for (size_t i = 0; i < frame.size(); ++i) ASSERT_EQ(frame[i], before[i] & 0xFFFFFF) << i;
   EXPECT_EQ(DemoRandState(), Advance(state, kFramePixels));
 }
@@ -72,7 +77,7 @@ TEST_F(FilterTest, NoiseAtEveryKindOfLevelMatchesOneDrawPerPixel) {
   for (const Case& c : cases) {
     const std::vector<uint32_t> before = frame;
     SetDemoRandState(c.state);
-    rt.Filter(c.level, 4);
+    rt.Filter(c.level, kFilterNoise);
     ReferenceRand r{c.state};
     const uint32_t divisor = (uint32_t(c.level) & 0xFF) + 1;
     for (size_t i = 0; i < frame.size(); ++i)
@@ -85,7 +90,7 @@ TEST_F(FilterTest, NoiseLinesBrightenOneRandomRowPerStep) {
   // Level 1: step 240, only y = 0 selects a row; 1 + 320 draws.
   std::fill(frame.begin(), frame.end(), 0u);
   SetDemoRandState(777);
-  rt.Filter(1, 8);
+  rt.Filter(1, kFilterNoiseLines);
   ReferenceRand r{777};
   const int row = r.Next() % 240;
   for (int x = 0; x < kFrameWidth; ++x) {
@@ -99,7 +104,7 @@ TEST_F(FilterTest, NoiseLinesBrightenOneRandomRowPerStep) {
   // Level 100: step 2, rows 0, 2, ..., 238 each pick (y + rand) mod 240.
   std::fill(frame.begin(), frame.end(), 0x00FFFF00u);
   SetDemoRandState(4242);
-  rt.Filter(100, 8);
+  rt.Filter(100, kFilterNoiseLines);
   ReferenceRand m{4242};
   std::vector<uint32_t> expected(kFramePixels, 0x00FFFF00u);
   for (int y = 0; y < kFrameHeight; y += 2) {
@@ -116,7 +121,7 @@ TEST_F(FilterTest, NoiseLinesBrightenOneRandomRowPerStep) {
 TEST_F(FilterTest, NoiseLinesAtLevelZeroOrAbove240DrawNothing) {
   for (int level : {0, 241, 255, 256}) {
     SetDemoRandState(99);
-    rt.Filter(level, 8);
+    rt.Filter(level, kFilterNoiseLines);
     EXPECT_EQ(DemoRandState(), 99u) << level;
     EXPECT_EQ(ChangedCount(), 0) << level;
   }
@@ -127,11 +132,11 @@ TEST_F(FilterTest, CrossFadeAndInversionReadTheSecondPicture) {
     int kind, level;
     uint32_t target, second, out;
   } cases[] = {
-      {16, 255, 0x00000000, 0x00FFFFFF, 0x00FEFEFE},
-      {16, 0, 0x00FFFFFF, 0x00000000, 0x00FEFEFE},
-      {16, 0, 0x00000000, 0x00FFFFFF, 0x00000000},
-      {16, 128, 0x000000FF, 0x00FF0000, 0x007F007E},
-      {32, 77, 0x00123456, 0xFF102030, 0x00EFDFCF},
+      {kFilterCrossFade, 255, 0x00000000, 0x00FFFFFF, 0x00FEFEFE},
+      {kFilterCrossFade, 0, 0x00FFFFFF, 0x00000000, 0x00FEFEFE},
+      {kFilterCrossFade, 0, 0x00000000, 0x00FFFFFF, 0x00000000},
+      {kFilterCrossFade, 128, 0x000000FF, 0x00FF0000, 0x007F007E},
+      {kFilterInvertSecond, 77, 0x00123456, 0xFF102030, 0x00EFDFCF},
       {64, 128, 0x00123456, 0x00FFFFFF, 0x00123456},  // not a kind: nothing changes
       {3, 128, 0x00123456, 0x00FFFFFF, 0x00123456},
   };
