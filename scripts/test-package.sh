@@ -15,7 +15,8 @@ case "${1:-}" in
   deb)
     "$root/scripts/install-deps.sh" lintian desktop-file-utils man-db xvfb xdotool
     "$root/scripts/package.sh"
-    tests/package/deb_test.sh "build/package/tessarin_${version}_amd64.deb" "$version" build/release
+    tests/package/deb_test.sh "build/package/tessarin_${version}_$(dpkg --print-architecture).deb" \
+      "$version" build/release
     tests/package/run_demo_test.sh "$root"
     ;;
   web)

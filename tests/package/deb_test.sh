@@ -44,9 +44,10 @@ cmp -s "$build/music/music.xm" "$root/usr/share/tessarin/music/music.xm" ||
 
 # 2. Control fields: the name and version, computed dependencies, ffmpeg recommended.
 field() { dpkg-deb -f "$deb" "$1"; }
-[[ "$(field Package) $(field Version) $(field Architecture)" == "tessarin $version amd64" ]] ||
+arch=$(dpkg --print-architecture)
+[[ "$(field Package) $(field Version) $(field Architecture)" == "tessarin $version $arch" ]] ||
   fail "control: $(field Package) $(field Version) $(field Architecture)"
-[[ "$(basename "$deb")" == "tessarin_${version}_amd64.deb" ]] || fail "named $(basename "$deb")"
+[[ "$(basename "$deb")" == "tessarin_${version}_$arch.deb" ]] || fail "named $(basename "$deb")"
 for lib in libsdl2-2.0-0 libopenmpt0 libgtk-3-0 libc6; do
   field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
 done
