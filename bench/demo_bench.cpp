@@ -1,7 +1,7 @@
-// Frame costs of the demo, headless, against a memory-bound baseline measured in the same
-// run: one blend of two full frames into a third.
+// Frame costs of the demo, headless, against a baseline measured in the same run: one pass
+// of BlendAverage over whole frames, two read and one written (FramePass below).
 //
-//   BlendBaseline        the baseline alone
+//   FramePassBaseline    the baseline alone
 //   WholeDemo            every frame at 60 fps with the song rendered in step, no encoding:
 //                        frames per second and the multiple of real time (draw_fps: the
 //                        frames alone, without the song)
@@ -27,6 +27,7 @@
 #include "demo/headless_demo.h"
 #include "demo/scene_factory.h"
 #include "engine3d/math3d.h"
+#include "framework/cpu_dispatch.h"
 #include "framework/frame_format.h"
 #include "framework/frame_surface.h"
 #include "framework/paths.h"
@@ -40,31 +41,38 @@ constexpr int kFps = 60;
 constexpr int kRate = 44100;
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 
-// The baseline: two whole frames blended into a third through the raster blend functions.
-struct BaselineFrames {
+// The baseline: one pass of a full-frame pixel loop, BlendAverage of two frames into a third.
+// Repeated, its three frames (900 KB) stay warm in the processor's caches (past one core's
+// L2 on most machines, well inside L3): it measures a streaming pixel pass at the speed of
+// those caches, neither bound by main memory nor held in L1. Its loop is built and dispatched like the
+// demo's kernels (RunKernel: AVX2 where they run AVX2, the plain loop with
+// TESSARIN_NO_SIMD=1), so a scene's multiple of it compares code built alike.
+struct FramePass {
   std::vector<uint32_t> a, b, c;
-  BaselineFrames() : a(kFramePixels), b(kFramePixels), c(kFramePixels) {
+  FramePass() : a(kFramePixels), b(kFramePixels), c(kFramePixels) {
     for (int i = 0; i < kFramePixels; ++i) {
       a[i] = uint32_t(i) * 2654435761u & 0xFFFFFF;
       b[i] = uint32_t(i) * 40503u & 0xFFFFFF;
     }
   }
-  void Blend() {
-    const uint32_t* pa = a.data();
-    const uint32_t* pb = b.data();
-    uint32_t* pc = c.data();
-    for (int i = 0; i < kFramePixels; ++i) pc[i] = BlendAverage(pa[i], pb[i]);
+  void Run() {
+    const uint32_t* __restrict pa = a.data();
+    const uint32_t* __restrict pb = b.data();
+    uint32_t* __restrict pc = c.data();
+    RunKernel([=] {
+      for (int i = 0; i < kFramePixels; ++i) pc[i] = BlendAverage(pa[i], pb[i]);
+    });
     benchmark::DoNotOptimize(pc);
     benchmark::ClobberMemory();
   }
 };
 
-// Mean seconds of one baseline blend over `reps` calls.
+// Mean seconds of one baseline pass over `reps` passes, after one to warm the caches.
 double BaselineSeconds(int reps) {
-  static BaselineFrames frames;
-  frames.Blend();  // warm
+  static FramePass pass;
+  pass.Run();
   const Clock::time_point t0 = Clock::now();
-  for (int i = 0; i < reps; ++i) frames.Blend();
+  for (int i = 0; i < reps; ++i) pass.Run();
   return std::chrono::duration<double>(Clock::now() - t0).count() / reps;
 }
 
@@ -81,7 +89,7 @@ struct Profile {
   double wall = 0;       // the whole run, audio included
   double drawing = 0;    // the frames alone, without the audio
   double worstFrame = 0;  // any frame, switch frames included (drawing only)
-  double baseline = 0;    // seconds per blend, before and after the run
+  double baseline = 0;    // seconds per baseline pass, the mean of before and after the run
 };
 
 std::string songPath = "music/music.xm";  // set once in main
@@ -127,12 +135,12 @@ Profile& TheProfile() {
   return profile;
 }
 
-void BM_BlendBaseline(benchmark::State& state) {
-  BaselineFrames frames;
-  for (auto _ : state) frames.Blend();
+void BM_FramePassBaseline(benchmark::State& state) {
+  FramePass pass;
+  for (auto _ : state) pass.Run();
   state.SetBytesProcessed(int64_t(state.iterations()) * kFramePixels * 12);
 }
-BENCHMARK(BM_BlendBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePassBaseline)->Unit(benchmark::kMicrosecond);
 
 void BM_WholeDemo(benchmark::State& state) {
   Profile* profile = nullptr;
@@ -202,7 +210,15 @@ void PrintSummary() {
               p.frames, p.wall, fps, fps / kFps, kFps);
   std::printf("Frames alone (without the song's rendering): %.0f fps, %.1fx real time\n",
               p.frames / p.drawing, p.frames / p.drawing / kFps);
-  std::printf("Baseline (blend of two frames into a third): %.1f us\n", p.baseline * 1e6);
+#if TESSARIN_AVX2_KERNELS
+  const char* kernels = UseAvx2() ? "AVX2" : "plain";
+#else
+  const char* kernels = "plain";
+#endif
+  std::printf("Kernels: %s (TESSARIN_NO_SIMD=1 selects the plain loops)\n", kernels);
+  std::printf("Baseline (one frame pass: BlendAverage of two frames into a third, warm in "
+              "cache): %.1f us\n",
+              p.baseline * 1e6);
   std::printf("scene  frames   mean ms  worst ms  mean/base  worst/base  switch frame ms\n");
   bool ok = fps / kFps >= 30 && p.worstFrame * 1e3 <= kFrameBudgetMs;
   for (int k = 0; k < kSceneCount; ++k) {
