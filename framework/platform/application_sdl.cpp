@@ -122,6 +122,29 @@ unsigned long X11WindowOf(void* window) {
   return 0;
 }
 
+// SDL hides a window before it destroys it, and on X11 then waits for the server's
+// UnmapNotify; a window destroyed from outside gets none (and may still count as mapped).
+// One put on the connection's own queue ends that wait at once.
+void QueueUnmapNotice(void* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  XEvent notice;
+  memset(&notice, 0, sizeof notice);
+  notice.type = UnmapNotify;
+  notice.xunmap.display = info.info.x11.display;
+  notice.xunmap.event = info.info.x11.window;
+  notice.xunmap.window = info.info.x11.window;
+  XPutBackEvent(info.info.x11.display, &notice);
+#else
+  (void)window;
+#endif
+}
+
 // Alt+Enter, pressed (not repeated): switches between window and fullscreen. It reaches
 // no hook.
 bool IsFullscreenToggle(const SDL_Event& event) {
@@ -305,15 +328,19 @@ int Application::Execute() {
         if (call.kind == HookCall::kClose) {
           // Close, then the window goes away and the same steps run once more, all within
           // one wait. Close requests still queued after this are dropped with the loop. A
-          // destroyed window is not hidden: SDL would wait for its unmapping for good.
+          // destroyed window is hidden on a notice of our own: SDL would wait for the
+          // server's for good.
           closeDeadline = SteadyClock::now() + std::chrono::milliseconds(kCloseWaitMs);
           if (boundedEnding) ArmEndingGuard();
           CloseStep(closeDeadline);
-          if (window && !destroyed) SDL_HideWindow(static_cast<SDL_Window*>(window));
+          if (destroyed) QueueUnmapNotice(window);
+          if (window) SDL_HideWindow(static_cast<SDL_Window*>(window));
           CloseStep(closeDeadline);
           quit = true;
         } else {
           DispatchHook(*this, call);
+          // A hook that ended the frame loop (Escape) starts the ending as a close does.
+          if (boundedEnding && running == 0) ArmEndingGuard();
         }
       } while (!quit && SDL_PollEvent(&event));
       drained = true;
