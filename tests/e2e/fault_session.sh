@@ -119,8 +119,10 @@ for song in missing junk; do
 done
 
 # 3. A damaged pack: one line per missing or unreadable file, and a FIFO in place of the first
-#    scene's picture, which stalls the demo thread when it reads it. Every ending still ends
-#    the process within a second, the stalled thread left behind (exit 1, said so).
+#    scene's picture, which stalls the demo thread where the picture reader opens it as a
+#    file. Every ending still ends the process within a second: a stalled thread is left
+#    behind (exit 1, said so); a reader that refuses the FIFO ends as usual (exit 0).
+#    (platform_tests stall a demo thread for good.)
 mkdir -p "$log/alone/run/music" "$log/alone/run/data"
 cp "$assets/music/music.xm" "$log/alone/run/music/"
 cp "$assets"/data/* "$log/alone/run/data/"
@@ -134,10 +136,13 @@ stalled() {
 }
 stalled_ended() {
   local what=$1
-  [[ "$status" == 1 ]] || fail "stalled demo, $what: exit status $status, not 1"
   [[ "$ms" != timeout ]] && ((ms <= ending_limit_ms)) || fail "stalled demo, $what: ended after $ms ms"
-  grep -q "did not stop within a second" "$log/run3.out" || fail "stalled demo, $what: not said"
-  echo "stalled demo, $what: ended after $ms ms"
+  if [[ "$status" == 1 ]]; then
+    grep -q "did not stop within a second" "$log/run3.out" || fail "stalled demo, $what: not said"
+  elif [[ "$status" != 0 ]]; then
+    fail "stalled demo, $what: exit status $status, not 1 (stalled) or 0"
+  fi
+  echo "stalled demo, $what: ended after $ms ms, exit status $status"
 }
 SDL_VIDEODRIVER=dummy stalled
 sleep 1
