@@ -84,6 +84,6 @@ stage "Web version (WebAssembly) in headless firefox" web-firefox.log \
   env JOBS="$jobs" "$root/scripts/test-firefox.sh"
 if [ "$fuzz_seconds" -gt 0 ] && [ -x tests/fuzz/run_fuzzers.sh ]; then
   stage "Fuzzers: build" fuzz-build.log fuzz_build
-  stage "Fuzzers, ${fuzz_seconds} s each" fuzz-run.log tests/fuzz/run_fuzzers.sh build/fuzz "$fuzz_seconds"
+  stage "Fuzzers, ${fuzz_seconds} s, side by side" fuzz-run.log tests/fuzz/run_fuzzers.sh build/fuzz "$fuzz_seconds"
 fi
 echo "== All tests passed (logs in build/logs/)"
