@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test: a Release build with warnings as
-# errors, the asset pack of a Clang build compared with its manifest, the Release build's
+# errors, the asset pack of a Clang build compared with its manifest, the frames of a build
+# with the plain loops only compared with the Release build's, the Release build's
 # tests under AddressSanitizer + UndefinedBehaviorSanitizer, the web version in headless
 # chromium and firefox, the Debian package, and the fuzzers.
 #   FUZZ_SECONDS (default 60) sets how long each fuzzer runs; 0 skips fuzzing.
@@ -28,7 +29,7 @@ stage() {
   status=$?
   set -e
   grep -E -e '^[0-9]+% tests passed|^[0-9]+ passed, [0-9]+ failed|^Done [0-9]+ runs' \
-    -e '^== [a-z_]+_fuzz|^pack: [0-9]+ files' "$log" | sed 's/^/   /' || true
+    -e '^== [a-z_]+_fuzz|^pack: [0-9]+ files|^compare_simd: ' "$log" | sed 's/^/   /' || true
   if [ "$status" -ne 0 ]; then
     echo "   FAILED (exit $status) after $((SECONDS - start)) s; the end of $log:"
     tail -n 80 "$log" | sed 's/^/   | /'
@@ -63,6 +64,18 @@ clang_pack() {
   tests/assets/check_pack_manifest.sh build/clang-pack tools/assetgen/pack.sha256
 }
 
+# The plain loops only (TESSARIN_SIMD=OFF), just the frame hasher, run over the Release
+# build's pack: every frame must hash as the Release build's SIMD kernels draw it.
+plain_build_frames() {
+  cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release -DTESSARIN_WERROR=ON -DTESSARIN_SIMD=OFF
+  cmake --build build/plain --target frame_hashes -j"$jobs"
+  mkdir -p build/release/test-tmp
+  local status=0
+  (cd build/release && "$root/tests/simd/compare_simd.sh" tests/simd/frame_hashes test-tmp \
+    ../plain/tests/simd/frame_hashes) || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 77 ]  # 77: no SIMD kernels on this processor
+}
+
 # Only the fuzzers and their seed writers: the parsers under instrumentation, not the project.
 fuzz_build() {
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_FUZZ=ON
@@ -74,6 +87,8 @@ stage "Release build" release-build.log release_build
 stage "Release tests" release-tests.log \
   ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
 stage "Asset pack built with Clang against the manifest" clang-pack.log clang_pack
+stage "Plain loops only (TESSARIN_SIMD=OFF) against the Release build's frames" \
+  plain-frames.log plain_build_frames
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build" sanitize-build.log sanitize_build
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests" sanitize-tests.log sanitize_tests
 stage "Web version (WebAssembly) in headless chromium" web-chromium.log \

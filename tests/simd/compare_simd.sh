@@ -1,15 +1,17 @@
 #!/bin/sh
-# compare_simd.sh FRAME_HASHES TMPDIR: runs the whole headless demo with its SIMD kernels and
-# with the plain loops (TESSARIN_NO_SIMD=1), side by side, and fails unless every frame's
-# hash is the same both ways. Exits 77 (skipped) where the build or processor has no SIMD
-# kernels to compare with.
+# compare_simd.sh FRAME_HASHES TMPDIR [PLAIN_FRAME_HASHES]: runs the whole headless demo
+# with its SIMD kernels and with the plain loops (TESSARIN_NO_SIMD=1), side by side, and
+# fails unless every frame's hash is the same both ways. The plain run is
+# PLAIN_FRAME_HASHES when given (a TESSARIN_SIMD=OFF build's), else FRAME_HASHES again.
+# Exits 77 (skipped) where the build or processor has no SIMD kernels to compare with.
 set -u
 program=$1
+plain_program=${3:-$1}
 dir=$(mktemp -d "$2/compare_simd.XXXXXX") || exit 1
 trap 'rm -rf "$dir"' EXIT
 "$program" >"$dir/simd" &
 simd=$!
-TESSARIN_NO_SIMD=1 "$program" >"$dir/plain" &
+TESSARIN_NO_SIMD=1 "$plain_program" >"$dir/plain" &
 plain=$!
 wait $simd || { echo "compare_simd: the SIMD run failed" >&2; exit 1; }
 wait $plain || { echo "compare_simd: the plain run failed" >&2; exit 1; }
