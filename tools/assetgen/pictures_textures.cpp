@@ -35,16 +35,18 @@ Canvas PaintField(int index) {
         // plate. Scene 1 flies over it at 5 texels a tick, a plate every 6 frames, so the eye
         // follows the flow; features of a few texels would alias near the viewer (where a
         // texel spans several rows) into a pattern that seems to stand or run backwards.
-        // Row 0, the view's centre, runs through a plate's middle.
+        // Row 0, the view's centre, runs through a plate's middle. Near the viewer a row of
+        // the frame sees only the middle few texels of one plate, so a plate's brightness is
+        // the whole bottom band's for a few frames.
         float du = GridDistance(fx, 32.0f), dv = GridDistance(fy + 16.0f, 32.0f);
         float d = std::min(du, dv);
         float seam = om::Exp(-d * d / 12.0f);
         float inner = (0.5f - 0.5f * om::Cos(fx / 16.0f * kPi)) * (0.5f - 0.5f * om::Cos((fy + 16.0f) / 16.0f * kPi));
         bool light = Hash(uint32_t(x / 32), uint32_t((y + 16) / 32 & 7), 5u) % 4 == 0;
         float g = 0.08f + 0.03f * grain + 0.14f * inner, b = 0.26f + 0.04f * grain + 0.26f * inner;
-        if (light) {
-          g += 0.55f * inner * inner;
-          b += 0.45f * inner * inner;
+        if (light) {  // lit mostly in blue, which weighs little in luminance: a plate
+          g += 0.16f * inner * inner;  // passing under the viewer stays well under a flash
+          b += 0.60f * inner * inner;
         }
         g += 0.35f * seam;
         b += 0.50f * seam;
