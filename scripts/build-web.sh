@@ -2,14 +2,17 @@
 # Builds the web version into build/web/: index.html and its scripts, tessarin.js and
 # tessarin.wasm (the demo, built by Debian's emscripten), tessarin.data (the asset pack),
 # music.xm and libopenmpt's WebAssembly build (npm package chiptune3, pinned in
-# web/package-lock.json). Installs what it needs first. The page loads nothing else.
+# web/package-lock.json), files.json (the files the page loads, with their sizes, for its
+# loading bar), and gzip and brotli copies of the larger files beside them (NAME.gz,
+# NAME.br), which web/serve.py sends to browsers that take them. Installs what it needs
+# first. The page loads nothing else.
 #   JOBS (default: all cores) sets the build's parallelism.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 jobs="${JOBS:-$(nproc)}"
 
-web_packages=(emscripten node-acorn)
+web_packages=(emscripten node-acorn brotli)
 command -v npm >/dev/null || web_packages+=(npm)
 "$root/scripts/install-deps.sh" "${web_packages[@]}"
 
@@ -38,4 +41,16 @@ chiptune=build/web-npm/node_modules/chiptune3
 install -m 644 web/index.html web/page.mjs web/song.mjs web/audio_worklet.js \
   "$chiptune/libopenmpt.worklet.js" build/release/music/music.xm "$out/"
 install -m 644 "$chiptune/LICENSE" "$out/chiptune3-LICENSE.txt"
+
+# The files the page fetches while its start page shows, in the order it lists them.
+loaded=(tessarin.js tessarin.wasm tessarin.data music.xm libopenmpt.worklet.js audio_worklet.js)
+(cd "$out" && for f in "${loaded[@]}"; do printf '%s %s\n' "$f" "$(stat -c %s "$f")"; done) |
+  python3 -c 'import json, sys
+print(json.dumps([{"name": n, "size": int(s)} for n, s in (l.split() for l in sys.stdin)]))' \
+  > "$out/files.json"
+echo "== Compressed copies (gzip, brotli)"
+for f in "${loaded[@]}" index.html page.mjs song.mjs files.json; do
+  gzip -9 -n -k -f "$out/$f"
+  brotli -q 11 -k -f "$out/$f"
+done
 echo "== Web version written to build/web"

@@ -35,6 +35,14 @@ export class Song {
             heap.subarray(this.right >> 2, (this.right >> 2) + n)];
   }
 
+  // Moves to the start of row `row` of order `order`; the frames rendered then count from
+  // the song's start, as if it had played up to there at `rate`.
+  seek(order, row, rate) {
+    if (!this.ok) return;
+    const seconds = this.lib._openmpt_module_set_position_order_row(this.module, order, row);
+    this.framesRendered = Math.round(seconds * rate);
+  }
+
   order() { return this.ok ? this.lib._openmpt_module_get_current_order(this.module) : 0; }
   row() { return this.ok ? this.lib._openmpt_module_get_current_row(this.module) : 0; }
   // Milliseconds of song rendered, as the native player counts them.

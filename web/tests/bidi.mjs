@@ -1,10 +1,9 @@
 // A small WebDriver BiDi client for the browser tests: starts Debian's firefox-esr headless
 // with a fresh temporary profile, connects to its BiDi WebSocket and sends commands to one
-// page. No browser is downloaded: `firefox-esr` comes from PATH. Its sound goes to a private
-// PulseAudio server with a null sink: without any sound output Firefox never starts the
-// audio clock.
+// page. No browser is downloaded: `firefox-esr` comes from PATH. Its sound goes to `sound`,
+// a private PulseAudio server (browser.mjs).
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { BrowserBase } from './browser.mjs';
@@ -25,28 +24,23 @@ const kPrefs = {
   'services.settings.server': 'data:,',
   'network.captive-portal-service.enabled': false,
   'network.connectivity-service.enabled': false,
+  'full-screen-api.allow-trusted-requests-only': false,
+  'full-screen-api.warning.timeout': 0,
 };
 
 export class Firefox extends BrowserBase {
   // Starts firefox; `onConsoleError(text)` hears the page's console errors and exceptions.
-  constructor(onConsoleError) {
+  constructor(onConsoleError, sound) {
     const profile = mkdtempSync(join(tmpdir(), 'tessarin-firefox-'));
     writeFileSync(join(profile, 'user.js'), Object.entries(kPrefs)
       .map(([name, value]) => `user_pref(${JSON.stringify(name)}, ${JSON.stringify(value)});\n`).join(''));
-    const pulseDir = mkdtempSync(join(tmpdir(), 'tessarin-pulse-'));
-    const pulse = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1',
-                                       '--load=module-null-sink sink_name=web',
-                                       `--load=module-native-protocol-unix socket=${pulseDir}/native auth-anonymous=1`],
-                        { stdio: 'ignore', env: { ...process.env, HOME: pulseDir, XDG_RUNTIME_DIR: pulseDir } });
-    pulse.on('error', () => {});  // no server: the page reports that it has no sound
     super(spawn('firefox-esr', ['--headless', '--no-remote', '--profile', profile,
                                 '--remote-debugging-port=0', 'about:blank'],
                 { stdio: ['ignore', 'ignore', 'pipe'],
-                  env: { ...process.env, PULSE_SERVER: `unix:${pulseDir}/native` } }),
+                  env: { ...process.env, ...sound.env } }),
           profile, onConsoleError);
     this.process.on('error', e => { throw new Error(`cannot start firefox: ${e.message}`); });
-    this.pulse = pulse;
-    this.pulseDir = pulseDir;
+    this.sound = sound;
     // The port it picked comes on stderr, which is read on (and dropped) after that.
     this.address = new Promise((resolve, reject) => {
       let text = '', found = false;
@@ -81,9 +75,7 @@ export class Firefox extends BrowserBase {
   // server is up (it takes far less than the browser).
   async open() {
     const address = await this.address;
-    for (let i = 0; i < 100 && !existsSync(`${this.pulseDir}/native`); ++i) {
-      await new Promise(r => setTimeout(r, 50));
-    }
+    await this.sound.ready();
     this.socket = await WebSocketClient.connect(`${address}/session`,
                                                 text => this.dispatch(JSON.parse(text)));
     await this.send('session.new', { capabilities: {} });
@@ -119,18 +111,33 @@ export class Firefox extends BrowserBase {
     await this.send('browsingContext.activate', { context: this.context });
   }
 
+  // Real key presses: `key` is a WebDriver key ('f', '\uE007' Enter, '\uE00C' Escape), with Alt held if `alt`.
+  pressKey(key, { alt = false } = {}) {
+    const actions = [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }];
+    const alted = alt ? [{ type: 'keyDown', value: '\uE00A' }, ...actions, { type: 'keyUp', value: '\uE00A' }] : actions;
+    return this.send('input.performActions', { context: this.context,
+                                               actions: [{ type: 'key', id: 'keyboard', actions: alted }] });
+  }
+
+  // The page's viewport in CSS pixels and its device-pixel ratio; no arguments: the default.
+  setViewport(width, height, devicePixelRatio) {
+    return this.send('browsingContext.setViewport', {
+      context: this.context, viewport: width ? { width, height } : null,
+      devicePixelRatio: devicePixelRatio ?? null });
+  }
+
+  // A PNG of the viewport in device pixels.
+  async screenshot() {
+    const { data } = await this.send('browsingContext.captureScreenshot', { context: this.context });
+    return Buffer.from(data, 'base64');
+  }
+
   async close() {
     const closing = this.socket ? this.send('browser.close') : Promise.resolve();
     try {
       await this.finish(closing);
     } finally {
       this.socket?.close();
-      if (this.pulse.exitCode === null && this.pulse.signalCode === null && this.pulse.pid) {
-        const exited = new Promise(r => this.pulse.once('exit', r));
-        this.pulse.kill();
-        await exited;
-      }
-      rmSync(this.pulseDir, { recursive: true, force: true });
     }
   }
 }
