@@ -115,12 +115,16 @@ struct PulsePlayback::State {
     if (loop != nullptr) pa_mainloop_free(loop);
   }
 
-  // The server asks for `bytes`: written in the pieces of its own memory it hands out.
+  // The server asks for `bytes`: written in the pieces of its own memory it hands out. What
+  // it still holds is the rest of the stream's buffer and the sink's latency.
   static void OnWrite(pa_stream* stream, size_t bytes, void* user) {
     State* self = static_cast<State*>(user);
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
     const size_t target = attr != nullptr ? attr->tlength : bytes;
     int held = target > bytes ? static_cast<int>((target - bytes) / kFrameBytes) : 0;
+    if (attr != nullptr && self->asked > attr->tlength) {
+      held += static_cast<int>((self->asked - attr->tlength) / kFrameBytes);
+    }
     std::lock_guard<std::mutex> lock(self->mutex);
     while (bytes >= kFrameBytes) {
       void* data = nullptr;
@@ -164,6 +168,8 @@ struct PulsePlayback::State {
   std::mutex mutex;  // held while Fill runs
   Fill fill = nullptr;
   void* user = nullptr;
+  // The tlength asked for: the server answers with the stream's share, the rest is the sink's.
+  uint32_t asked = 0;
 };
 
 PulsePlayback::PulsePlayback() = default;
@@ -189,12 +195,18 @@ int PulsePlayback::Open(const char* streamName, int rate, int blockFrames, Fill 
   s->stream = pa_stream_new(s->context, streamName, &format, nullptr);
   if (s->stream == nullptr) return 0;
   pa_stream_set_write_callback(s->stream, &State::OnWrite, s.get());
+  // With PA_STREAM_ADJUST_LATENCY, tlength is the whole latency: the server gives the sink
+  // (tlength - 2 minreq) / 2 of it and keeps the rest in the stream's buffer. At two blocks
+  // the sink got none and ran at its least latency, waking the server every 0.5 ms (6 % of a
+  // core); at four it gets one block and sleeps (0.3-0.5 %). Three blocks cost about 0.5 %,
+  // a minreq of half a block or less no less than one block.
   const uint32_t block = static_cast<uint32_t>(blockFrames) * State::kFrameBytes;
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
-  attr.tlength = 2 * block;
+  attr.tlength = 4 * block;
   attr.prebuf = static_cast<uint32_t>(-1);
   attr.minreq = block;
+  s->asked = attr.tlength;
   attr.fragsize = static_cast<uint32_t>(-1);
   if (pa_stream_connect_playback(s->stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
                                  nullptr) < 0 ||

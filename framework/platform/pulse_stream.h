@@ -10,10 +10,10 @@
 // of streams ended: 0 without a server or such a stream, or when the time ran out.
 //
 // PulsePlayback: a stereo 16-bit playback stream of its own on the server, fed on a thread of
-// its own. The server holds two blocks and asks for one block at a time, so the thread wakes
-// once a block (SDL's driver asks its server for a quarter of its one-block buffer at a
-// time, and wakes four times as often). Fill gets the frames to write and the frames the
-// server still held before them.
+// its own. The server holds four blocks, one of them in the sink, and asks for one block at
+// a time, so the thread wakes once a block (SDL's driver asks its server for a quarter of
+// its one-block buffer at a time, and wakes four times as often). Fill gets the frames to
+// write and the frames the server still held before them, the sink's included.
 #pragma once
 
 #include <cstdint>
