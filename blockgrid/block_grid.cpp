@@ -90,15 +90,58 @@ int BlockGrid::TraceFloor(Camera camera) {
   return 1;
 }
 
+// The sky's two angles cost an acos each, and DrawSky reads a grid point only as a corner of
+// a block with a flagged corner: towards the floor most blocks have none. The flags come
+// first, from the cosine of u's angle (u > 3840 is an angle past 3840 / kAngleToTexture); the
+// angles then only at the points that are read. Points left out keep their old u and v.
 int BlockGrid::TraceSky(Camera camera) {
   const Vec3 zAxis = {0.0f, 0.0f, 1.0f};
+  // Cosines clear of the edge by 1e-4 (about 45 u either side) decide without the acos.
+  static const float kFarCosine = static_cast<float>(std::cos(3840.0 / kAngleToTexture) - 1e-4);
+  static const float kNearCosine = static_cast<float>(std::cos(3840.0 / kAngleToTexture) + 1e-4);
+  Vec3 rays[kPoints];
+  bool uDone[kPoints];
   WalkRays(camera, [&](int i, const Vec3& d) {
-    const Vec3 h = {d.x, 0.0f, d.z};
-    // Both angles are unsigned, so the dome mirrors left/right and above/below the horizon.
-    u[i] = 1 + Trunc(kAngleToTexture * AngleBetween(zAxis, h));
-    v[i] = 1 + Trunc(kAngleToTexture * AngleBetween(d, h));
-    flag[i] = (d.y > 0.0f && u[i] > kSkyFloorSideLimit) ? 0 : 1;
+    rays[i] = d;
+    uDone[i] = false;
+    flag[i] = 1;
+    if (d.y > 0.0f) {
+      const float cosine = CosineBetween(zAxis, Vec3{d.x, 0.0f, d.z});
+      bool far = cosine < kFarCosine;
+      if (!far && cosine <= kNearCosine) {
+        // Both angles are unsigned, so the dome mirrors left/right and above/below the horizon.
+        u[i] = 1 + Trunc(kAngleToTexture * AngleBetween(zAxis, Vec3{d.x, 0.0f, d.z}));
+        uDone[i] = true;
+        far = u[i] > kSkyFloorSideLimit;
+      }
+      if (far) flag[i] = 0;
+    }
   });
+  bool drawn[kBlockColumns * kBlockRows];
+  for (int c = 0; c < kBlockColumns; ++c) {
+    for (int r = 0; r < kBlockRows; ++r) {
+      const int tl = Index(c, r);
+      drawn[c * kBlockRows + r] = (flag[tl] | flag[tl + 1] | flag[tl + kRows] | flag[tl + kRows + 1]) != 0;
+    }
+  }
+  for (int c = 0; c < kColumns; ++c) {
+    for (int r = 0; r < kRows; ++r) {
+      bool read = false;
+      for (int bc = c - 1; bc <= c; ++bc) {
+        for (int br = r - 1; br <= r; ++br) {
+          if (bc >= 0 && bc < kBlockColumns && br >= 0 && br < kBlockRows) {
+            read = read || drawn[bc * kBlockRows + br];
+          }
+        }
+      }
+      if (!read) continue;
+      const int i = Index(c, r);
+      const Vec3& d = rays[i];
+      const Vec3 h = {d.x, 0.0f, d.z};
+      if (!uDone[i]) u[i] = 1 + Trunc(kAngleToTexture * AngleBetween(zAxis, h));
+      v[i] = 1 + Trunc(kAngleToTexture * AngleBetween(d, h));
+    }
+  }
   return 1;
 }
 

@@ -56,7 +56,8 @@ class BlockGrid {
   int TraceFloor(Camera camera);
   // Sky dome: u from the horizontal angle off +z, v from the angle above or below the
   // horizontal plane, both at 131072 per half turn. flag is 0 only for rays towards the floor
-  // side (d.y > 0) with u > 3840.
+  // side (d.y > 0) with u > 3840. u and v are traced only at the points DrawSky reads (the
+  // corners of blocks with a flagged corner); the others keep their old values.
   int TraceSky(Camera camera);
   // Copies texels into the blocks that have at least one flagged corner; the floor writes only
   // pixels whose interpolated w is above 1000.

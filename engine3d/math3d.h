@@ -86,6 +86,8 @@ inline Vec3& Normalize(Vec3& v) {
 // Angle in radians between a and b: acos(clamp(a.b / max(|a| |b|, 0.001), -1, 1)), in float.
 // A zero vector gives pi/2.
 float AngleBetween(Vec3 a, Vec3 b);
+// The cosine AngleBetween takes the acos of: clamp(a.b / max(|a| |b|, 0.001), -1, 1).
+float CosineBetween(Vec3 a, Vec3 b);
 // Writes m[12..14] only.
 Matrix4& SetTranslation(Matrix4& m, float x, float y, float z);
 

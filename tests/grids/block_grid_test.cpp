@@ -212,16 +212,21 @@ TEST_F(BlockGridTest, FloorAlongTheHorizon) {
 TEST_F(BlockGridTest, TraceSkyAnglesAndFlags) {
   Camera camera;  // identity rotation: ray of grid point (c, r) ~ (8c - 160, 7.7r - 120, 200)
   camera.focal = 200;
+  // A point no drawn block reads keeps its old u and v: the marker.
+  constexpr int32_t kOld = 123456;
+  std::fill(std::begin(grid->u), std::end(grid->u), kOld);
+  std::fill(std::begin(grid->v), std::end(grid->v), kOld);
   grid->TraceSky(camera);
   struct Case {
     int c, r;
     int32_t u, v, flag;
   } cases[] = {
-      {0, 0, 28152, 18281, 1},   // above the horizon: always contributes
-      {0, 30, 28164, 17091, 0},  // floor side, far from +z: dropped
-      {20, 30, 936, 21172, 1},   // floor side but u <= 3840: kept
-      {21, 30, 687, 21174, 1},   // the other side of +z: the same unsigned angle
+      {0, 0, 28152, 18281, 1},  // above the horizon: always contributes
+      {0, 30, kOld, kOld, 0},   // floor side, far from +z: dropped, and no drawn block reads it
+      {20, 30, 936, 21172, 1},  // floor side but u <= 3840: kept
+      {21, 30, 687, 21174, 1},  // the other side of +z: the same unsigned angle
       {40, 15, 27004, 730, 1},
+      {18, 30, 4169, 21088, 0},  // dropped, but a corner of a block with (19, 30): traced
   };
   for (const Case& k : cases) {
     const int i = BlockGrid::Index(k.c, k.r);
@@ -246,14 +251,32 @@ TEST_F(BlockGridTest, SkyAndFloorTraceInSinglePrecision) {
   for (int i = 0; i < BlockGrid::kPoints; ++i) {
     floorSum[0] += grid->u[i], floorSum[1] += grid->v[i], floorSum[2] += grid->w[i];
     floorSum[3] += grid->flag[i];
-    skySum[0] += sky->u[i], skySum[1] += sky->v[i], skySum[2] += sky->flag[i];
+    skySum[2] += sky->flag[i];
   }
+  // The sky's angles over the 380 points that a block with a flagged corner reads.
+  int read = 0;
+  for (int c = 0; c < BlockGrid::kColumns; ++c) {
+    for (int r = 0; r < BlockGrid::kRows; ++r) {
+      bool drawn = false;
+      for (int bc = std::max(c - 1, 0); bc <= std::min(c, BlockGrid::kBlockColumns - 1); ++bc) {
+        for (int br = std::max(r - 1, 0); br <= std::min(r, BlockGrid::kBlockRows - 1); ++br) {
+          const int tl = BlockGrid::Index(bc, br);
+          drawn = drawn || (sky->flag[tl] | sky->flag[tl + 1] | sky->flag[tl + BlockGrid::kRows] |
+                            sky->flag[tl + BlockGrid::kRows + 1]) != 0;
+        }
+      }
+      if (!drawn) continue;
+      ++read;
+      skySum[0] += sky->u[BlockGrid::Index(c, r)], skySum[1] += sky->v[BlockGrid::Index(c, r)];
+    }
+  }
+  EXPECT_EQ(read, 380);
   EXPECT_EQ(floorSum[0], -70516827);
   EXPECT_EQ(floorSum[1], -201281454);
   EXPECT_EQ(floorSum[2], 72908542);
   EXPECT_EQ(floorSum[3], 1078);
-  EXPECT_EQ(skySum[0], 39274221);
-  EXPECT_EQ(skySum[1], 21761563);
+  EXPECT_EQ(skySum[0], 5048688);
+  EXPECT_EQ(skySum[1], 4150874);
   EXPECT_EQ(skySum[2], 306);
   EXPECT_EQ(grid->v[150], -173171);  // double gives -173170
   EXPECT_EQ(sky->u[4], 10404);       // double gives 10403
