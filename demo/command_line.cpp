@@ -41,7 +41,8 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::s
       arg.resize(eq);
       hasValue = true;
     }
-    const bool takesValue = arg == "--rate" || arg == "--scale" || arg == "--frame-log";
+    const bool takesValue =
+        arg == "--rate" || arg == "--scale" || arg == "--frame-log" || arg == "--from";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         error = arg + " needs a value";
@@ -78,6 +79,14 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::s
         return 0;
       }
       result.scale = static_cast<int>(scale);
+    } else if (arg == "--from") {
+      MusicPos from;
+      if (!ParseMusicPos(value, from) || from.row > 63) {
+        error = "--from " + value + ": a position is order:row, the row from 0 to 63";
+        return 0;
+      }
+      result.hasFrom = true;
+      result.from = from;
     } else if (arg == "--mute") {
       result.mute = true;
     } else if (arg == "--frame-log") {
@@ -100,7 +109,7 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::s
 
 const char* CommandLineUsage() {
   return "usage: tessarin [--window | --fullscreen] [--rate 16000|22050|44100] [--scale N]\n"
-         "                [--frame-log FILE] [--mute] [--help] [--version]\n"
+         "                [--frame-log FILE] [--mute] [--from O:R] [--help] [--version]\n"
          "  --window          play in a window (no configuration dialog)\n"
          "  --fullscreen      play fullscreen (no configuration dialog)\n"
          "  --rate R          mixing rate in Hz (default 22050); the dialog opens on it\n"
@@ -109,6 +118,8 @@ const char* CommandLineUsage() {
          "  --frame-log FILE  write one line per presented frame: ms since start, tick,\n"
          "                    order:row\n"
          "  --mute            play without sound (the demo keeps the song's time)\n"
+         "  --from O:R        start at order O, row R: the demo runs unseen up to there,\n"
+         "                    then plays on from it\n"
          "  --help            print this and exit\n"
          "  --version         print the version and exit\n"
          "Without --window or --fullscreen a dialog asks for the screen mode and the rate.\n"

@@ -7,6 +7,8 @@
 //                             platform lowers N to what fits the screen)
 //   --frame-log FILE          one line per presented frame: ms since start, tick, order:row
 //   --mute                    no sound device: the song runs on the clock, in silence
+//   --from O:R                start at order O, row R (0 to 63): the frames before it are
+//                             drawn unseen, then the song plays from there
 //   --help | -h               the usage
 //   --version                 the program's name and version
 // A value may follow its option as the next argument or after '='. Pure: ParseCommandLine
@@ -15,12 +17,16 @@
 
 #include <string>
 
+#include "demo/music_position.h"
+
 struct CommandLine {
   int screenMode = -1;  // -1: not given (the dialog asks), 0: window, 1: fullscreen
   int mixingRate = 0;   // 0: not given
   int scale = 1;
   std::string frameLog;  // empty: no log
   bool mute = false;
+  bool hasFrom = false;
+  MusicPos from;
   bool help = false;
   bool version = false;
 };

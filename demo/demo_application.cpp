@@ -8,11 +8,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <vector>
 
+#include "demo/lockstep.h"
 #include "engine3d/math3d.h"
 #include "engine3d/mesh.h"
 #include "framework/asset_catalogue.h"
 #include "framework/bitmap.h"
+#include "framework/frame_clock.h"
 #include "framework/message_box.h"
 #include "framework/presenters.h"
 
@@ -173,12 +177,44 @@ void DemoApplication::Start() {
       }
       music.InitSilent(configDialog.mixingRate);
     }
-    if (music.HasSong() || music.Load(songPath.c_str())) music.Play();
+    if (!music.HasSong()) music.Load(songPath.c_str());
   }
   position = musicSource ? musicSource : &playerPosition;
   messageOwner = window;
   StartSequence();
+  if (!musicSource) {
+    const int64_t sample = hasFrom ? RunUpTo(configDialog.mixingRate) : 0;
+    if (running) music.PlayFrom(sample);  // ended meanwhile: nothing left to play
+  }
   startTime_ = std::chrono::steady_clock::now();
+}
+
+int64_t DemoApplication::RunUpTo(int rate) {
+  constexpr int kFps = 60;
+  ModuleRenderer song;
+  if (!song.Load(songPath.c_str(), 0)) return 0;
+  LockstepSong unseen(song);
+  unseen.Play(rate);
+  const std::function<uint32_t()> liveSource = FrameClock::MillisecondSource();
+  FrameClock::SetMillisecondSource([this] { return unseenMs_; });
+  position = &unseen;
+  std::vector<int16_t> span(2 * static_cast<size_t>(rate / kFps + 2));
+  int frame = 0;
+  while (running && MusicPos{unseen.Order(), unseen.Row()} < from) {
+    unseenMs_ = FrameMilliseconds(frame, kFps);
+    if (!DrawFrame()) running = 0;
+    const int samples = FrameSampleCount(frame, rate, kFps);
+    const int sound = unseen.Render(span.data(), samples);
+    ++frame;
+    if (sound < samples) break;  // the song has ended
+  }
+  position = &playerPosition;
+  // The clock goes on from the tick of the first frame shown: the live source as it reads
+  // from now on (the presenter's pacer still reads 0: nothing was presented), moved on by the
+  // frames run unseen.
+  const uint32_t offset = FrameMilliseconds(frame, kFps) - liveSource();
+  FrameClock::SetMillisecondSource([liveSource, offset] { return liveSource() + offset; });
+  return FrameSampleStart(frame, rate, kFps);
 }
 
 void DemoApplication::Frame() {

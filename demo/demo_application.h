@@ -104,9 +104,19 @@ class DemoApplication final : public Application, public Sequencer {
   int presetMixingRate = 0;
   bool mute = false;
   FrameLog* frameLog = nullptr;
+  // --from: Start first runs the demo unseen, frame by frame as a headless run does (60
+  // frames a second in lockstep with the song rendered offline), up to the first frame at or
+  // after `from`; the song then plays from that frame's first sample and the frame clock
+  // goes on from its tick. Without a musicSource only.
+  bool hasFrom = false;
+  MusicPos from;
 
  private:
+  // The unseen frames up to `from`; returns the sample frame the song is to play from.
+  int64_t RunUpTo(int rate);
+
   std::chrono::steady_clock::time_point startTime_;
   bool lossReported_ = false;
+  uint32_t unseenMs_ = 0;  // the frame clock while RunUpTo runs
   PlayerPosition playerPosition{music};
 };

@@ -13,6 +13,7 @@
 
 #include "demo/command_line.h"
 #include "demo/demo_application.h"
+#include "demo/lockstep.h"
 #include "framework/paths.h"
 #include "resources/version.h"
 
@@ -83,11 +84,30 @@ int main(int argc, char** argv) {
     DemoApplication::ShowErrorText(songProblem.c_str());
     return 1;
   }
+  if (options.hasFrom) {
+    // A position the song never reaches is a bad command line, found before any window.
+    SongMap map;
+    RangeRequest request;
+    request.hasFrom = true;
+    request.from = options.from;
+    FrameRange range;
+    if (!BuildSongMap(songPath.c_str(), options.mixingRate ? options.mixingRate : 22050, 60, map,
+                      error) ||
+        !ResolveRange(map, request, range, error)) {
+      fprintf(stderr, "tessarin: %s\n%s", error.c_str(), CommandLineUsage());
+      return 2;
+    }
+    // The window stays black meanwhile (about 2 ms a frame): say why.
+    fprintf(stderr, "tessarin: --from %s: the %d frames before it are drawn first, unseen\n",
+            FormatMusicPos(options.from).c_str(), range.first);
+  }
   ReportUnreadableAssets(stderr, "tessarin");
   app->songPath = songPath;
   app->presetScreenMode = options.screenMode;
   app->presetMixingRate = options.mixingRate;
   app->mute = options.mute;
+  app->hasFrom = options.hasFrom;
+  app->from = options.from;
   app->clientWidth = 320 * options.scale;
   app->clientHeight = 240 * options.scale;
   app->frameLog = frameLog;

@@ -46,4 +46,6 @@ void FrameClock::SetMillisecondSource(std::function<uint32_t()> source) {
   gSource = source ? std::move(source) : std::function<uint32_t()>(SteadyMilliseconds);
 }
 
+std::function<uint32_t()> FrameClock::MillisecondSource() { return gSource; }
+
 void FrameClock::Reset() { gLatched = false; }

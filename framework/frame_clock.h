@@ -23,6 +23,8 @@ class FrameClock {
   // Replaces the millisecond source; an empty function restores the steady clock.
   // Does not touch the latched start time.
   static void SetMillisecondSource(std::function<uint32_t()> source);
+  // The source now in use (the steady clock's when none was set).
+  static std::function<uint32_t()> MillisecondSource();
 
   // Unlatches the start time: the next Ticks() starts counting from 0 again.
   static void Reset();

@@ -46,6 +46,9 @@ class MusicPlayer {
   int InitSilent(int mixingRate);          // silent: no device, the song runs on the clock
   int Load(const char* path);              // 1 when the module loaded
   void Play();
+  // Play from sample frame `sample` on: the song's sound before it is rendered and dropped
+  // first (the device plays silence meanwhile), and the position and time go on from there.
+  void PlayFrom(int64_t sample);
   void Stop();
 
   int Row();

@@ -133,7 +133,7 @@ struct MusicPlayer::Impl {
     const int64_t now = NowNs();
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     const int frames = bytes / 4;
-    if (self->song == nullptr || !self->song->Playing()) {
+    if (self->song == nullptr || !self->song->Playing() || self->skipping) {
       std::memset(out, 0, static_cast<size_t>(bytes));
       return;
     }
@@ -226,6 +226,7 @@ struct MusicPlayer::Impl {
   // `held` is then the scratch the dropped sound is rendered into.
   int64_t clockSample = 0, clockNs = 0;
   bool lost = false;  // the live device failed
+  bool skipping = false;  // PlayFrom drops the song's start: the device gets silence
 
   // The song: changed by other threads only with the device locked.
   std::unique_ptr<ModuleRenderer> song;
@@ -325,18 +326,37 @@ int MusicPlayer::Load(const char* path) {
   return 1;  // the old song, if any, goes here, outside the lock
 }
 
-void MusicPlayer::Play() {
+void MusicPlayer::Play() { PlayFrom(0); }
+
+void MusicPlayer::PlayFrom(int64_t sample) {
   Impl& p = *impl_;
   p.Lock();
-  if (p.song != nullptr) {
-    p.song->Play(p.rate);
-    p.delivered = 0;
-    p.heldNext = p.heldEnd = 0;
-    p.lastSample = 0;
-    p.asked = Impl::kAllAsked;
-    p.clockSample = 0;
-    p.clockNs = NowNs();
+  if (p.song == nullptr) {
+    p.Unlock();
+    return;
   }
+  p.song->Play(p.rate);
+  p.skipping = sample > 0;
+  p.Unlock();
+  // The start is dropped a piece at a time, so the device's thread is never held up long.
+  std::vector<int16_t> scratch(2 * 4096);
+  for (int64_t left = sample; left > 0;) {
+    const int n = static_cast<int>(std::min<int64_t>(left, 4096));
+    p.Lock();
+    const int got = p.song->Render(scratch.data(), n, n);
+    p.Unlock();
+    if (got < n) break;  // the song ended before
+    left -= n;
+  }
+  p.Lock();
+  const int64_t from = p.song->Rendered();
+  p.skipping = false;
+  p.delivered = from;
+  p.heldNext = p.heldEnd = 0;
+  p.lastSample = from;
+  p.asked = Impl::kAllAsked;
+  p.clockSample = from;
+  p.clockNs = NowNs();
   p.Unlock();
 }
 

@@ -51,6 +51,21 @@ TEST(CommandLine, AcceptsEveryOptionInBothForms) {
   }
 }
 
+TEST(CommandLine, MuteAndAStartingPosition) {
+  CommandLine out;
+  std::string error;
+  ASSERT_EQ(Parse("--window --mute --from 12:63", out, error), 1) << error;
+  EXPECT_TRUE(out.mute);
+  EXPECT_TRUE(out.hasFrom);
+  EXPECT_EQ(out.from.order, 12);
+  EXPECT_EQ(out.from.row, 63);
+  ASSERT_EQ(Parse("--from=0:0", out, error), 1) << error;
+  EXPECT_TRUE(out.hasFrom);
+  EXPECT_FALSE(out.mute);
+  ASSERT_EQ(Parse("--window", out, error), 1);
+  EXPECT_FALSE(out.hasFrom);
+}
+
 TEST(CommandLine, RefusesBadValuesAndUnknownOptionsSayingWhat) {
   struct Case {
     const char* line;
@@ -73,6 +88,11 @@ TEST(CommandLine, RefusesBadValuesAndUnknownOptionsSayingWhat) {
       {"--windowed", "unknown option --windowed"},
       {"-x", "unknown option -x"},
       {"music.xm", "unexpected argument music.xm"},
+      {"--from 8:70", "the row from 0 to 63"},
+      {"--from 8", "--from 8:"},
+      {"--from=-1:0", "--from -1:0"},
+      {"--from", "--from needs a value"},
+      {"--mute=1", "takes no value"},
   };
   for (const Case& c : cases) {
     CommandLine out;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program when things are missing or go wrong, under Xvfb: no display, no song, a
 # damaged pack, no sound device, a sound server that goes away, the four ending signals, a
-# demo thread stalled on a FIFO, and a window destroyed from outside under a window manager.
+# demo thread stalled on a FIFO, a window destroyed from outside under a window manager; and
+# --from, which starts the demo later on.
 #   fault_session.sh <program> [--inner]
 # Exits 77 (skipped) when xvfb-run or xdotool is missing. Every wait has a deadline.
 set -u
@@ -266,6 +267,24 @@ if command -v openbox >/dev/null 2>&1; then
 else
   echo "no openbox: the window-manager case is left out"
 fi
+
+# 8. --from: a position the song never reaches is a bad command line (exit 2, no window);
+#    --from 9:0 shows its first frame at 09:00, on the tick of the frame capture would number
+#    so (the frames before it are counted on standard error).
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$program" --window --from 99:0 >"$log/run8.out" 2>&1 &
+wait_exit $! 10
+[[ "$status" == 2 ]] || fail "--from 99:0: exit status $status, not 2"
+grep -q "^usage: " "$log/run8.out" || fail "--from 99:0: no usage: $(cat "$log/run8.out")"
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$program" --window --from 9:0 --frame-log "$log/frames.txt" >"$log/run8.out" 2>&1 &
+pid=$!
+sleep 4
+kill -TERM "$pid"
+wait_exit "$pid" 10
+[[ "$status" == 0 ]] || fail "--from 9:0: exit status $status, not 0"
+unseen=$(sed -n 's/.*--from 09:00: the \([0-9]*\) frames before it.*/\1/p' "$log/run8.out")
+read -r _ ticks at <<<"$(head -n1 "$log/frames.txt")"
+[[ -n "$unseen" && "$ticks" == "$unseen" && "$at" == 09:00 ]] ||
+  fail "--from 9:0: the first frame is '$(head -n1 "$log/frames.txt")' after '$(cat "$log/run8.out")'"
 
 if ((failures > 0)); then
   exit 1
