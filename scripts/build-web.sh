@@ -41,6 +41,7 @@ chiptune=build/web-npm/node_modules/chiptune3
 install -m 644 web/index.html web/page.mjs web/song.mjs web/audio_worklet.js \
   "$chiptune/libopenmpt.worklet.js" build/release/music/music.xm "$out/"
 install -m 644 "$chiptune/LICENSE" "$out/chiptune3-LICENSE.txt"
+install -m 644 build/release/generated/web/version.js "$out/"  # the footer's version
 
 # The files the page fetches while its start page shows, in the order it lists them.
 loaded=(tessarin.js tessarin.wasm tessarin.data music.xm libopenmpt.worklet.js audio_worklet.js)

@@ -23,10 +23,14 @@ name="tessarin-web-$version"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
-# Every file the page loads: the build's top level, which holds nothing else.
-find "$site" -maxdepth 1 -type f ! -name '*.gz' -exec cp -p {} "$stage/$name/" \;
-# gzip copies (no name or time stamp inside) beside the files over 16 KiB.
-find "$stage/$name" -type f -size +16k -exec gzip -9nk {} \;
+# Every file the page loads, with the compressed copies the build made: the build's top
+# level, which holds nothing else.
+find "$site" -maxdepth 1 -type f -exec cp -p {} "$stage/$name/" \;
+# A gzip copy (no name or time stamp inside) beside every file over 16 KiB that lacks one.
+for file in "$stage/$name"/*; do
+  case "$file" in *.gz|*.br) continue ;; esac
+  if [ "$(stat -c %s "$file")" -gt 16384 ] && [ ! -f "$file.gz" ]; then gzip -9nk "$file"; fi
+done
 sed "s/@VERSION@/$version/" resources/web-README.txt >"$stage/$name/README.txt"
 cp resources/web-libopenmpt-LICENSE.txt "$stage/$name/libopenmpt-LICENSE.txt"
 mkdir -p build/package

@@ -3,7 +3,7 @@
 # errors, the asset pack of a Clang build compared with its manifest, the frames of a build
 # with the plain loops only compared with the Release build's, the Release build's
 # tests under AddressSanitizer + UndefinedBehaviorSanitizer, the web version in headless
-# chromium and firefox, the Debian package, and the fuzzers.
+# chromium and firefox, the Debian package and the web bundle, and the fuzzers.
 #   FUZZ_SECONDS (default 60) sets how long each fuzzer runs; 0 skips fuzzing.
 # Each stage prints one header line and its results; its full output goes to build/logs/.
 # A failing stage prints the end of its log and stops the run.
@@ -93,6 +93,8 @@ stage "AddressSanitizer + UndefinedBehaviorSanitizer build" sanitize-build.log s
 stage "AddressSanitizer + UndefinedBehaviorSanitizer tests" sanitize-tests.log sanitize_tests
 stage "Web version (WebAssembly) in headless chromium" web-chromium.log \
   env JOBS="$jobs" "$root/scripts/test-web.sh"
+stage "Web bundle: packed from that build, served under a sub-path, in headless chromium" \
+  package-web.log "$root/scripts/test-package.sh" web
 stage "Debian package: build, unpacked and installed; run-demo.sh" package-deb.log \
   env JOBS="$jobs" "$root/scripts/test-package.sh" deb
 stage "Web version (WebAssembly) in headless firefox" web-firefox.log \

@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { SoundServer } from '../../web/tests/browser.mjs';
 import { Chromium } from '../../web/tests/cdp.mjs';
 
 const [pageUrl, nativeDir, version] = process.argv.slice(2);
@@ -27,12 +28,13 @@ const native = execFileSync('ffmpeg', ['-v', 'error', '-i',
 rmSync(stillsDir, { recursive: true, force: true });
 
 const errors = [];
-const browser = new Chromium(text => errors.push(text));
+const sound = new SoundServer();
+await sound.ready();
+const browser = new Chromium(text => errors.push(text), sound);
 try {
   await browser.open();
   await browser.navigate(pageUrl);
-  await browser.waitFor(`document.readyState === 'complete' && window.tessarin !== undefined`, 20);
-  await new Promise(r => setTimeout(r, 300));
+  await browser.waitFor(`window.tessarin?.ready === true || document.title.startsWith('error')`, 30);
   check(errors.length === 0, `start page loads without console errors ${errors.join(' | ')}`);
   const footer = await browser.evaluate(`document.body.innerText`);
   check(footer.includes(`Tessarin ${version}`), `the page shows version ${version}`);
@@ -70,5 +72,6 @@ try {
   check(false, e.message);
 } finally {
   await browser.close();
+  await sound.close();
 }
 process.exit(failed ? 1 : 0);

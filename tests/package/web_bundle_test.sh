@@ -28,7 +28,7 @@ for file in index.html README.txt chiptune3-LICENSE.txt libopenmpt-LICENSE.txt t
   [[ -f "$folder/$file" ]] || fail "the bundle has no $file"
 done
 for file in "$folder"/*; do
-  [[ "$file" == *.gz ]] && continue
+  [[ "$file" == *.gz || "$file" == *.br ]] && continue
   size=$(stat -c %s "$file")
   if ((size > 16384)); then
     gunzip -c "$file.gz" 2>/dev/null | cmp -s - "$file" || fail "no gzip copy equal to $(basename "$file")"
