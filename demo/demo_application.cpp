@@ -175,7 +175,8 @@ void DemoApplication::Start() {
         fprintf(stderr, "%s: no sound device could be opened; the demo plays on in silence\n",
                 program_invocation_short_name);
       }
-      music.InitSilent(configDialog.mixingRate);
+      music.InitSilent(configDialog.mixingRate, !mute);  // a device may come later
+      silentReported_ = !mute;
     }
     if (!music.HasSong()) music.Load(songPath.c_str());
   }
@@ -225,9 +226,11 @@ void DemoApplication::Frame() {
                           std::chrono::steady_clock::now() - startTime_).count();
     frameLog->Add(ms, ticks, frameOrder, frameRow);
   }
-  if (!lossReported_ && !musicSource && music.DeviceLost()) {
-    lossReported_ = true;
-    fprintf(stderr, "%s: the sound device went away; the demo plays on in silence\n",
+  if (!musicSource && music.DeviceLost() != silentReported_) {
+    silentReported_ = !silentReported_;
+    fprintf(stderr,
+            silentReported_ ? "%s: the sound device went away; the demo plays on in silence\n"
+                            : "%s: the sound device is back; the demo plays on with sound\n",
             program_invocation_short_name);
   }
 }

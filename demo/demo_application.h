@@ -97,7 +97,8 @@ class DemoApplication final : public Application, public Sequencer {
   // From the command line: presetScreenMode -1 (ask the dialog), 0 window, 1 fullscreen;
   // presetMixingRate 0 (the dialog's first); mute: no sound device, the song runs on the
   // clock. Without mute, when no device opens or the device goes away, one line on
-  // standard error, and the song goes on in silence the same way. frameLog, when set, gets
+  // standard error, and the song goes on in silence the same way; when a device answers
+  // again (the sound server restarted), one line, and the song plays on through it. frameLog, when set, gets
   // one line per frame once it was presented: milliseconds since Start, ticks, order:row.
   // The caller owns it.
   int presetScreenMode = -1;
@@ -116,7 +117,7 @@ class DemoApplication final : public Application, public Sequencer {
   int64_t RunUpTo(int rate);
 
   std::chrono::steady_clock::time_point startTime_;
-  bool lossReported_ = false;
+  bool silentReported_ = false;  // said on standard error: silent for want of a device
   uint32_t unseenMs_ = 0;  // the frame clock while RunUpTo runs
   PlayerPosition playerPosition{music};
 };

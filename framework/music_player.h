@@ -14,7 +14,10 @@
 // plays on the steady clock: each reading renders the song up to the time since Play and
 // drops the samples, so the position moves as it would be heard. A live player whose device
 // fails while it plays (the sound server killed, the device unplugged) closes it and goes
-// on the same way from the sample heard last; DeviceLost then tells.
+// on the same way from the sample heard last. Such a player, and one made silent with
+// `retry` because no device opened, tries the PulseAudio server again every 2 s (never
+// waiting more than 250 ms) and, when one answers, plays on through it from the sample it
+// has reached. DeviceLost tells whether the song is silent for want of a device.
 //
 // The song plays once. Once it has played its last row, the queries keep reporting that last
 // order, row and time until Stop, never the module's restart position.
@@ -43,7 +46,7 @@ class MusicPlayer {
 
   int Init(int mixingRate);                // live: opens the stereo audio device
   int InitOffline(int mixingRate);         // offline: no device, Render pulls the sound
-  int InitSilent(int mixingRate);          // silent: no device, the song runs on the clock
+  int InitSilent(int mixingRate, bool retry = false);  // silent: the song runs on the clock
   int Load(const char* path);              // 1 when the module loaded
   void Play();
   // Play from sample frame `sample` on: the song's sound before it is rendered and dropped
@@ -55,8 +58,8 @@ class MusicPlayer {
   int Order();
   int TimeMs();
   bool HasSong() const;
-  // Live only: the device failed while open and the song went on on the clock (checked at
-  // each reading). Stays true.
+  // The song runs silent because the device failed or, with InitSilent's `retry`, none
+  // opened; false again once a device plays it (checked at each reading).
   bool DeviceLost() const;
 
   // Offline only: renders `frames` stereo sample frames (interleaved 16-bit) and advances

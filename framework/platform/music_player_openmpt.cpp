@@ -115,15 +115,46 @@ struct MusicPlayer::Impl {
   // Live, at a reading: when the device has failed, closes it and plays on on the clock from
   // the sample last heard.
   void CheckDevice() {
-    const bool failed = pulse.Failed() || (device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED);
+    const bool failed =
+        pulse.Failed() || (device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED);
     if (!failed) return;
     CloseDevice();  // no other thread renders from here on
+    GoSilent(lastSample, true);
+  }
+
+  // The song from `sample` on runs on the clock; with `retry` a device is looked for again.
+  void GoSilent(int64_t sample, bool again) {
     mode = kSilent;
-    lost = true;
-    clockSample = lastSample;
+    lost = again;
+    retry = again;
+    nextRetryNs = NowNs() + kRetryNs;
+    clockSample = sample;
     clockNs = NowNs();
     held.assign(2 * 1024, 0);
   }
+
+  // Silent with `retry`, at a reading, every kRetryNs: opens a PulseAudio stream again; when
+  // it opens, it plays the song on from what the clock has rendered.
+  void RetryDevice() {
+    const int64_t now = NowNs();
+    if (now < nextRetryNs || !PlaysThroughPulse()) return;
+    nextRetryNs = now + kRetryNs;
+    const int blockFrames = DeviceFrames(rate);
+    mode = kLive;  // Fill, from within Open on, renders the song
+    held.assign(2 * 2 * static_cast<size_t>(blockFrames), 0);
+    heldNext = heldEnd = 0;
+    const int64_t from = song != nullptr ? song->Rendered() : 0;
+    delivered = from;
+    if (pulse.Open(kStreamName, rate, blockFrames, &PulseFill, this, kRetryConnectMs)) {
+      lost = retry = false;
+      return;
+    }
+    mode = kSilent;  // the clock goes on as it was
+    held.assign(2 * 1024, 0);
+  }
+
+  static constexpr int64_t kRetryNs = 2000000000;
+  static constexpr int kRetryConnectMs = 250;
 
   // Hands the device `bytes` of sound from the held block, rendering the next held block
   // when it runs out; silence before Play and from Stop on. Records the delivery when it
@@ -163,6 +194,7 @@ struct MusicPlayer::Impl {
       reading = PlaybackTimeline::Point();
       readingMs = 0;
       if (mode == kLive) CheckDevice();
+      if (mode == kSilent && retry) RetryDevice();
       if (song != nullptr && song->Started()) {
         int64_t sample = mode == kLive     ? song->timeline.Audible(NowNs())
                          : mode == kSilent ? ClockSample(NowNs())
@@ -225,7 +257,9 @@ struct MusicPlayer::Impl {
   // Silent: the song's sample at steady-clock time clockNs (Play, or the device's loss);
   // `held` is then the scratch the dropped sound is rendered into.
   int64_t clockSample = 0, clockNs = 0;
-  bool lost = false;  // the live device failed
+  bool lost = false;   // silent for want of a device
+  bool retry = false;  // silent, and looking for a device again now and then
+  int64_t nextRetryNs = 0;
   bool skipping = false;  // PlayFrom drops the song's start: the device gets silence
 
   // The song: changed by other threads only with the device locked.
@@ -306,12 +340,10 @@ int MusicPlayer::InitOffline(int mixingRate) {
   return 1;
 }
 
-int MusicPlayer::InitSilent(int mixingRate) {
+int MusicPlayer::InitSilent(int mixingRate, bool retry) {
   impl_->CloseDevice();
-  impl_->mode = Impl::kSilent;
-  impl_->lost = false;
   if (mixingRate > 0) impl_->rate = mixingRate;
-  impl_->held.assign(2 * 1024, 0);
+  impl_->GoSilent(0, retry);
   return 1;
 }
 

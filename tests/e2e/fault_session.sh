@@ -211,18 +211,24 @@ for mode in none mute; do
   [[ "$(wc -l <"$log/run5.out")" == "$want" ]] || fail "sound $mode: more on standard error: $(cat "$log/run5.out")"
 done
 
-# 6. The sound server is killed while the demo plays: one line, and the song goes on.
-if command -v pulseaudio >/dev/null 2>&1; then
-  mkdir -p "$log/pulse"
+# 6. The sound server is killed while the demo plays: one line, and the song goes on; a
+#    server started again in its place takes the sound back (one line).
+start_pulse() {
+  rm -f "$log/pulse/native"
   HOME="$log/pulse" XDG_RUNTIME_DIR="$log/pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --use-pid-file=no --load="module-null-sink sink_name=faults" \
     --load="module-native-protocol-unix socket=$log/pulse/native auth-anonymous=1" \
-    >"$log/pulse/log.txt" 2>&1 &
+    >>"$log/pulse/log.txt" 2>&1 &
   pulse_pid=$!
   for ((i = 0; i < 50; i++)); do
-    [[ -S "$log/pulse/native" ]] && break
+    [[ -S "$log/pulse/native" ]] && return 0
     sleep 0.1
   done
+  return 1
+}
+if command -v pulseaudio >/dev/null 2>&1; then
+  mkdir -p "$log/pulse"
+  start_pulse
   PULSE_SERVER="unix:$log/pulse/native" SDL_AUDIODRIVER=pulseaudio SDL_VIDEODRIVER=dummy \
     "$program" --window --frame-log "$log/frames.txt" >"$log/run6.out" 2>&1 &
   pid=$!
@@ -231,14 +237,21 @@ if command -v pulseaudio >/dev/null 2>&1; then
   wait "$pulse_pid" 2>/dev/null
   pulse_pid=""
   sleep 2.5
+  [[ "$(grep -c "sound device went away" "$log/run6.out")" == 1 ]] ||
+    fail "server killed: not one line about it: $(cat "$log/run6.out")"
+  start_pulse || fail "server killed: no new server"
+  sleep 3
   kill -TERM "$pid"
   wait_exit "$pid" 10
   [[ "$status" == 0 ]] || fail "server killed: exit status $status, not 0"
   rows=$(rows_in_last_2s "$log/frames.txt")
-  # The last 2 s all come after the kill: about 17 rows of the song.
-  ((rows >= 12)) || fail "server killed: the song moved $rows rows in the last 2 s after it"
-  [[ "$(grep -c "sound device went away" "$log/run6.out")" == 1 ]] ||
-    fail "server killed: not one line about it: $(cat "$log/run6.out")"
+  # About 17 rows of the song in 2 s, with the sound back.
+  ((rows >= 12)) || fail "server killed and back: the song moved $rows rows in the last 2 s"
+  [[ "$(grep -c "sound device is back" "$log/run6.out")" == 1 ]] ||
+    fail "server back: not one line about it: $(cat "$log/run6.out")"
+  kill "$pulse_pid" 2>/dev/null
+  wait "$pulse_pid" 2>/dev/null
+  pulse_pid=""
 else
   echo "no pulseaudio: the killed-server case is left out"
 fi

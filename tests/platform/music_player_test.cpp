@@ -25,11 +25,11 @@ namespace {
 
 // The short module, one file per test: ctest runs the tests of this file in parallel
 // processes.
-std::string WriteTestModule(int restart = 0) {
+std::string WriteTestModule(int restart = 0, int orderCount = 3) {
   std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   for (char& c : name) c = c == '/' ? '_' : c;  // a parameterised test's name has a slash
   const std::string path = ::testing::TempDir() + "/player_test_" + name + ".xm";
-  EXPECT_EQ(SaveShortModule(path, restart), 1);
+  EXPECT_EQ(SaveShortModule(path, restart, orderCount), 1);
   return path;
 }
 
@@ -335,7 +335,45 @@ TEST_P(MusicPlayerLive, TheSongGoesOnWhenTheServerGoesAway) {
   EXPECT_EQ(player.Row(), 3);
 }
 
-// No device to open: Init fails at once and leaves the player to play on the clock.
+// The server is killed, and a new one starts: after the silent stretch the song plays on
+// through the new server, from where the clock had taken it.
+TEST_P(MusicPlayerLive, TheSongGoesBackToAServerThatReturns) {
+  if (std::string(GetParam()) != "pulseaudio") GTEST_SKIP() << "needs a server to restart";
+  MusicPlayer player;
+  ASSERT_EQ(player.Init(22050), 1);
+  ASSERT_EQ(player.Load(WriteTestModule(0, 60).c_str()), 1);  // 28.8 s
+  player.Play();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int last = 0;
+  bool wentBack = false;
+  auto poll = [&](auto until) {
+    while (!until() && std::chrono::steady_clock::now() < deadline) {
+      const int t = player.TimeMs();
+      wentBack = wentBack || t < last;
+      last = t;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  poll([&] { return player.TimeMs() >= 300; });
+  kill(server_, SIGKILL);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+  std::filesystem::remove_all(dir_);
+  poll([&] { return player.DeviceLost(); });
+  ASSERT_TRUE(player.DeviceLost());
+  ASSERT_TRUE(StartServer());
+  poll([&] { return !player.DeviceLost(); });
+  EXPECT_FALSE(player.DeviceLost());
+  EXPECT_TRUE(HasThread("audio"));
+  const int back = player.TimeMs();
+  poll([&] { return player.TimeMs() >= back + 300; });
+  EXPECT_GE(player.TimeMs(), back + 300);
+  EXPECT_FALSE(wentBack);
+  player.Stop();
+}
+
+// No device to open: Init fails at once and leaves the player to play on the clock, which
+// keeps its pace while the player looks for a server again (every 2 s) and finds none.
 TEST(MusicPlayerNoDevice, InitFailsAndTheSongRunsOnTheClock) {
   setenv("PULSE_SERVER", "unix:/nonexistent/tessarin-test.sock", 1);
   setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
@@ -343,15 +381,22 @@ TEST(MusicPlayerNoDevice, InitFailsAndTheSongRunsOnTheClock) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(player.Init(22050), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  unsetenv("PULSE_SERVER");
-  ASSERT_EQ(player.InitSilent(22050), 1);
-  ASSERT_EQ(player.Load(WriteTestModule().c_str()), 1);
+  ASSERT_EQ(player.InitSilent(22050, true), 1);
+  ASSERT_EQ(player.Load(WriteTestModule(0, 60).c_str()), 1);
   player.Play();
+  const auto played = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_GE(player.TimeMs(), 300);
   EXPECT_LT(player.TimeMs(), 1000);
   EXPECT_GE(player.Row(), 2);
-  EXPECT_FALSE(player.DeviceLost());
+  while (std::chrono::steady_clock::now() - played < std::chrono::milliseconds(2600)) {
+    player.TimeMs();  // readings, as frames make them: the retry comes with one
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(player.TimeMs(), 2600);
+  EXPECT_LT(player.TimeMs(), 3400);
+  EXPECT_TRUE(player.DeviceLost());
+  unsetenv("PULSE_SERVER");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MusicPlayerLive, ::testing::Values("dummy", "pulseaudio", "silent"),

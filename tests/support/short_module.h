@@ -12,14 +12,16 @@
 
 constexpr double kShortModuleRowSeconds = 6 * 2.5 / 125;
 
-// Writes the module to `path`; 1 on success.
-inline int SaveShortModule(const std::string& path, int restart = 0) {
+// Writes the module to `path`; 1 on success. With `orderCount` above 3 the order list goes
+// on alternating the two patterns (4 rows each) to that length.
+inline int SaveShortModule(const std::string& path, int restart = 0, int orderCount = 3) {
   XmModule m;
   m.channels = 2;
   m.speed = 6;
   m.bpm = 125;
   m.restartPosition = restart;
   m.orders = {0, 1, 0};
+  while (static_cast<int>(m.orders.size()) < orderCount) m.orders.push_back(m.orders.size() % 2);
   m.patterns = {XmPattern(4, 2), XmPattern(4, 2)};
   XmInstrument tone;
   XmSample sample;
