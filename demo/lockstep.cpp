@@ -10,14 +10,6 @@ namespace {
 // guard): one hour.
 constexpr int kMaxSeconds = 3600;
 
-// First frame at or after `from` whose position is at or after `pos`; -1 when none.
-int FirstFrameAt(const SongMap& map, MusicPos pos, int from) {
-  for (int n = from; n < map.Frames(); ++n) {
-    if (map.positions[n] >= pos) return n;
-  }
-  return -1;
-}
-
 std::string NeverReached(const SongMap& map, const char* what, MusicPos pos) {
   std::string last = map.positions.empty() ? "00:00" : FormatMusicPos(map.positions.back());
   return std::string(what) + " " + FormatMusicPos(pos) +
@@ -49,6 +41,30 @@ int LockstepSong::TimeMs() {
   return static_cast<int>(played * 1000 / song_.Rate());
 }
 
+int FirstFrameAt(const SongMap& map, MusicPos pos, int from) {
+  for (int n = from < 0 ? 0 : from; n < map.Frames(); ++n) {
+    if (map.positions[n] >= pos) return n;
+  }
+  return -1;
+}
+
+int CheckPosition(const SongMap& map, const char* what, MusicPos pos, std::string& error) {
+  if (map.orderRows.empty()) return 1;
+  const int orders = static_cast<int>(map.orderRows.size());
+  const std::string place = std::string(what) + " " + FormatMusicPos(pos) + ": ";
+  if (pos.order >= orders) {
+    error = place + "the song has orders 0 to " + std::to_string(orders - 1);
+    return 0;
+  }
+  const int rows = map.orderRows[pos.order];
+  if (pos.row >= rows) {
+    error = place + "order " + std::to_string(pos.order) +
+            (rows > 0 ? " has rows 0 to " + std::to_string(rows - 1) : std::string(" has no rows"));
+    return 0;
+  }
+  return 1;
+}
+
 int BuildSongMap(const char* musicPath, int rate, int fps, SongMap& map, std::string& error) {
   ModuleRenderer song;
   if (!song.Load(musicPath, 0)) {
@@ -59,6 +75,8 @@ int BuildSongMap(const char* musicPath, int rate, int fps, SongMap& map, std::st
   LockstepSong spans(song);
   spans.Play(rate);
   map.positions.clear();
+  map.orderRows.clear();
+  for (int order = 0; order < song.Orders(); ++order) map.orderRows.push_back(song.OrderRows(order));
   std::vector<int16_t> buffer(2 * static_cast<size_t>(FrameSampleCount(0, rate, fps) + 1));
   for (int64_t n = 0; n < int64_t(kMaxSeconds) * fps; ++n) {
     MusicPos pos{spans.Order(), spans.Row()};

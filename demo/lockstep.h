@@ -66,12 +66,21 @@ class LockstepSong final : public MusicPosition {
 // the song (the last one may end in the song's trailing silence).
 struct SongMap {
   std::vector<MusicPos> positions;
+  std::vector<int> orderRows;  // the rows of each order's pattern, for the song's order list
   int Frames() const { return static_cast<int>(positions.size()); }
 };
 
 // Renders the song "music/music.xm" offline at `rate` and records its positions frame by
 // frame. Returns 1, or 0 with `error` set when the song cannot be loaded.
 int BuildSongMap(const char* musicPath, int rate, int fps, SongMap& map, std::string& error);
+
+// Whether `pos` is a place in the song: an order of its list and a row of that order's
+// pattern. Returns 1, or 0 with `error` set, naming the position `what` (such as "--from").
+// A map without orderRows takes every position.
+int CheckPosition(const SongMap& map, const char* what, MusicPos pos, std::string& error);
+
+// The first frame at or after `pos`, from frame `from` on; -1 when the song never gets there.
+int FirstFrameAt(const SongMap& map, MusicPos pos, int from = 0);
 
 // The frames asked for: from the first frame at or after `from` (or frame 0), up to the
 // first frame at or after `to`, or `frames` frames (0: to the song's end). The messages

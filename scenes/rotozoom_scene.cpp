@@ -30,10 +30,10 @@ int RotozoomScene::Proc(int row, int order, float /*seconds*/, int ticks, uint8_
   // row 49 it runs, and row 62 ends the demo.
   if (order == 26 && row == 13) {
     *transitionWord = ReleaseHold(*transitionWord);  // ends scene 6's fade in from white
-  } else if (order >= 28) {
+  } else if (order >= kDemoEndOrder) {
     if (row <= 48) {
       *transitionWord = FadeTo(kBlack);
-    } else if (row >= 62) {
+    } else if (row >= kDemoEndRow) {
       *sceneIndex = kEndOfDemo;
     }
   }

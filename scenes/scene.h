@@ -37,3 +37,7 @@ enum SceneNumber : uint8_t {
 };
 constexpr uint8_t kEndOfDemo = kSceneCount;  // written by the last scene: the demo ends
 constexpr uint8_t kNoScene = kSceneCount;    // no scene object exists
+// The song position from which the last scene writes kEndOfDemo: the demo ends in the frame
+// after the first one drawn at or after it.
+constexpr int kDemoEndOrder = 28;
+constexpr int kDemoEndRow = 62;

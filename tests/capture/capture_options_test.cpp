@@ -42,6 +42,19 @@ TEST(CaptureOptions, ReadsEveryOption) {
   EXPECT_EQ(s.fps, 60);  // defaults
   EXPECT_EQ(s.rate, 44100);
   EXPECT_EQ(s.scale, 1);
+  EXPECT_EQ(s.preset, std::string(kDefaultPreset));
+
+  // --upload sets the rate, the format and its own CRF and preset, which --crf and --preset
+  // still override.
+  CaptureOptions u;
+  ASSERT_EQ(Parse({"--upload", "--frames", "60"}, u, error), 1) << error;
+  EXPECT_TRUE(u.upload);
+  EXPECT_EQ(u.format, OutputFormat::kMp4);
+  EXPECT_EQ(u.crf, kUploadCrf);
+  EXPECT_EQ(u.preset, std::string(kUploadPreset));
+  ASSERT_EQ(Parse({"--upload", "--crf", "20", "--preset=slow", "--fps", "60"}, u, error), 1);
+  EXPECT_EQ(u.crf, 20);
+  EXPECT_EQ(u.preset, "slow");
 }
 
 TEST(CaptureOptions, RejectsBadValuesAndRanges) {
@@ -63,6 +76,11 @@ TEST(CaptureOptions, RejectsBadValuesAndRanges) {
       {"--rate", "100"},
       {"--format", "avi"},
       {"--fps"},                           // missing value
+      {"--preset", "fastest"},
+      {"--upload", "--scale", "3"},        // --upload sets the size
+      {"--upload", "--fps", "30"},
+      {"--upload", "--format", "png"},
+      {"--upload", "--stills", "1:0"},
       {"--bogus"},
   };
   for (const auto& args : bad) {

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/headless_demo.h"
 #include "demo/lockstep.h"
 #include "demo/music_position.h"
 #include "demo/sequencer.h"
@@ -24,6 +27,7 @@
 #include "tests/support/run_command.h"
 #include "tests/support/short_module.h"
 #include "tests/support/stb_image_decoder.h"
+#include "tools/capture/media_writers.h"
 
 namespace fs = std::filesystem;
 
@@ -187,25 +191,127 @@ TEST(CaptureTool, StillsMatchTheHeadlessLoop) {
   }
 }
 
-TEST(CaptureTool, WritesAnMp4WithPictureAndSound) {
-  if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "ffmpeg is not installed";
-  }
+bool HasFfmpeg() {
+  return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
+}
+
+// ffprobe's compact lines for `entries` of every stream of `file`.
+std::string Probe(const fs::path& file, const std::string& entries) {
+  return RunCommand("ffprobe -v error -show_entries " + entries + " -of compact=p=0 '" +
+                    file.string() + "' 2>&1").output;
+}
+
+// What an MP4 holds, for each way of making one: picture size and rate, both streams, the
+// encoder settings x264 writes into the stream (its subme step tells the preset: 0
+// ultrafast, 2 veryfast), the index before the media (+faststart); for --upload also the
+// sound's rate of bits and the frame centred between black bars.
+TEST(CaptureTool, Mp4sHaveTheSizeRateAndSettingsAsked) {
+  if (!HasFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   const fs::path dir = Scratch("mp4");
-  const fs::path out = dir / "clip.mp4";
-  Result r = RunTool("--format mp4 --scale 2 --frames 30 -o '" + out.string() + "'");
+  const struct {
+    const char* args;
+    const char* video;
+    const char* x264;
+  } cases[] = {
+      {"--scale 2", "width=640|height=480|r_frame_rate=60/1|", "subme=2 "},
+      {"--preset ultrafast --crf 30 --fps 30", "width=320|height=240|r_frame_rate=30/1|", "subme=0 "},
+      {"--upload --from 4:0", "width=3840|height=2160|r_frame_rate=60/1|", "subme=2 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const fs::path out = dir / "clip.mp4";
+    Result r = RunTool(std::string("--format mp4 --frames 30 ") + c.args + " -o '" + out.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(HasPartial(dir));
+    const std::string streams = Probe(out, "stream=codec_name,width,height,r_frame_rate,nb_frames,bit_rate");
+    const std::string video = streams.substr(0, streams.find('\n'));
+    EXPECT_NE(video.find(std::string("codec_name=h264|") + c.video), std::string::npos) << streams;
+    EXPECT_NE(video.find("|nb_frames=30"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("codec_name=aac"), std::string::npos) << streams;
+    const std::string bytes = ReadBytes(out);
+    const size_t options = bytes.find("options: ");
+    ASSERT_NE(options, std::string::npos);
+    const std::string settings = bytes.substr(options, bytes.find('\0', options) - options);
+    EXPECT_NE(settings.find(c.x264), std::string::npos) << settings;
+    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+    if (std::string(c.args).find("--upload") == std::string::npos) continue;
+
+    EXPECT_NE(settings.find("crf=12.0"), std::string::npos) << settings;
+    const size_t aac = streams.find("codec_name=aac");
+    const size_t rate = streams.find("bit_rate=", aac);
+    ASSERT_NE(rate, std::string::npos) << streams;
+    EXPECT_GT(std::atoi(streams.c_str() + rate + 9), 250000) << streams;
+    // Luma of the first frame: black (16) outside columns 480 to 3359, the picture inside.
+    const std::string luma = RunCommand("ffmpeg -v error -i '" + out.string() +
+                                        "' -frames:v 1 -f rawvideo -pix_fmt gray -").output;
+    ASSERT_EQ(luma.size(), 3840u * 2160u);
+    int barPixels = 0, lit = 0;
+    for (size_t y = 0; y < 2160; ++y) {
+      for (size_t x = 0; x < 3840; ++x) {
+        const int v = uint8_t(luma[y * 3840 + x]);
+        if (x < 470 || x >= 3370) barPixels += v > 18;
+        if (x >= 480 && x < 3360) lit += v > 40;
+      }
+    }
+    EXPECT_EQ(barPixels, 0);
+    EXPECT_GT(lit, 100000);
+  }
+}
+
+// ffmpeg scales the frames it is piped as capture scales its PNG frames: its output, written
+// as raw video instead of H.264, equals the PNG frames at --scale 3 pixel for pixel. The
+// frames are drawn here by the headless demo and piped through the capture's own encoder.
+TEST(CaptureTool, FfmpegsScaledFramesEqualThePngFrames) {
+  if (!HasFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const fs::path dir = Scratch("scaled");
+  Result r = RunTool("--format png --scale 3 --from 4:0 --frames 4 -o '" + (dir / "png").string() + "'");
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_FALSE(HasPartial(dir));
-  std::FILE* probe = popen(("ffprobe -v error -show_entries stream=codec_name,width,height,nb_frames "
-                            "-of compact=p=0 '" + out.string() + "'").c_str(), "r");
-  ASSERT_NE(probe, nullptr);
-  char text[512] = {};
-  size_t got = std::fread(text, 1, sizeof text - 1, probe);
-  pclose(probe);
-  const std::string streams(text, got);
-  EXPECT_NE(streams.find("codec_name=h264|width=640|height=480|nb_frames=30"), std::string::npos)
-      << streams;
-  EXPECT_NE(streams.find("codec_name=aac"), std::string::npos) << streams;
+  std::vector<int> numbers;
+  for (const auto& entry : fs::directory_iterator(dir / "png")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("frame_", 0) == 0) numbers.push_back(std::atoi(name.c_str() + 6));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  ASSERT_EQ(numbers.size(), 4u);
+
+  EncodeSettings settings;
+  settings.scale = 3;
+  settings.rawVideo = true;
+  FfmpegEncoder encoder;
+  std::string error;
+  const fs::path raw = dir / "frames.bgr0";
+  ASSERT_EQ(encoder.Open(FindProgram("ffmpeg"), raw.string(), settings, nullptr, error), 1) << error;
+  HeadlessDemo demo(60, 44100);
+  ASSERT_EQ(demo.Start("music/music.xm", nullptr, error), 1) << error;
+  while (demo.Running() && demo.Frame() <= numbers.back()) {
+    demo.Step();
+    if (demo.Frame() - 1 >= numbers.front()) {
+      ASSERT_EQ(encoder.Write(demo.Pixels(), demo.Audio(), demo.AudioFrames(), error), 1) << error;
+    }
+  }
+  demo.Finish();
+  ASSERT_EQ(encoder.Close(error), 1) << error;
+
+  const std::string frames = ReadBytes(raw);
+  const size_t frameBytes = size_t(960) * 720 * 4;
+  ASSERT_EQ(frames.size(), 4 * frameBytes);
+  for (int i = 0; i < 4; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", numbers[i]);
+    int w = 0, h = 0, comp = 0;
+    unsigned char* rgb = stbi_load((dir / "png" / name).string().c_str(), &w, &h, &comp, 3);
+    ASSERT_NE(rgb, nullptr) << name;
+    ASSERT_EQ(w * h, 960 * 720);
+    int mismatches = 0;
+    for (size_t p = 0; p < size_t(w) * h; ++p) {
+      uint32_t word;
+      std::memcpy(&word, frames.data() + i * frameBytes + 4 * p, 4);
+      const uint32_t want = uint32_t(rgb[3 * p]) << 16 | uint32_t(rgb[3 * p + 1]) << 8 | rgb[3 * p + 2];
+      mismatches += (word & 0xFFFFFF) != want;
+    }
+    stbi_image_free(rgb);
+    EXPECT_EQ(mismatches, 0) << name;
+  }
 }
 
 // data/ and music/ each come from the working folder when it has them, else from the tool's
@@ -308,6 +414,133 @@ TEST(CaptureTool, AFifoInPlaceOfAnAssetNeverHangsTheCapture) {
   EXPECT_NE(r.output.find("cannot load the song"), std::string::npos) << r.output;
 }
 
+// Runs a shell script written into `dir` (so it quotes as a file does), from `dir`.
+Result RunScript(const fs::path& dir, const std::string& script) {
+  std::ofstream(dir / "script.sh") << "cd '" << dir.string() << "'\n" << script;
+  return RunCommand("sh '" + (dir / "script.sh").string() + "' 2>&1");
+}
+
+// Two captures into the same MP4 at once, one with its sound at 22 050 Hz: each works in a
+// temporary of its own, both succeed, and the file in place is one of them whole (its
+// frames and sound decode without a single error).
+TEST(CaptureTool, TwoCapturesIntoOneOutputNeverShareTemporaries) {
+  if (!HasFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const fs::path dir = Scratch("shared_output");
+  const std::string out = (dir / "clip.mp4").string();
+  const std::string tool = "'" + std::string(CAPTURE_EXE) + "' -q --format mp4 --frames 90 -o '" + out + "'";
+  Result r = RunScript(dir, "(" + tool + " > a.txt 2>&1; echo $? > a.status) &\n"
+                            "(" + tool + " --rate 22050 > b.txt 2>&1; echo $? > b.status) &\n"
+                            "wait\ncat a.status b.status a.txt b.txt\n");
+  EXPECT_EQ(r.output.substr(0, 4), "0\n0\n") << r.output;
+  EXPECT_FALSE(HasPartial(dir));
+  const std::string streams = Probe(out, "stream=codec_name,sample_rate,nb_frames");
+  EXPECT_NE(streams.find("codec_name=h264"), std::string::npos) << streams;
+  EXPECT_TRUE(streams.find("sample_rate=44100") != std::string::npos ||
+              streams.find("sample_rate=22050") != std::string::npos) << streams;
+  Result decode = RunCommand("ffmpeg -v error -i '" + out + "' -f null - 2>&1");
+  EXPECT_EQ(decode.status, 0);
+  EXPECT_EQ(decode.output, "");
+}
+
+// Every interrupt exits 130 and says what it removed, and only that: SIGINT between two
+// stills, SIGINT before the first (the folder made for them goes again), and Ctrl-C to the
+// whole process group while ffmpeg finishes the file (a stand-in that takes its time and,
+// like ffmpeg, gives up on SIGINT with status 255).
+TEST(CaptureTool, EveryInterruptExits130AndSaysWhatWasRemoved) {
+  const fs::path dir = Scratch("interrupts");
+  const std::string tool = "'" + std::string(CAPTURE_EXE) + "' -q ";
+  // Starts the tool as the leader of a new process group, waits until `ready` exists (or
+  // 0.3 s when empty), sends SIGINT to `target` ("pid" or "group"), and prints the status
+  // and the tool's messages.
+  auto interrupt = [&](const std::string& args, const std::string& ready, const char* target) {
+    const std::string wait =
+        ready.empty() ? "sleep 0.3"
+                      : "for i in $(seq 400); do [ -e '" + ready + "' ] && break; sleep 0.05; done";
+    const std::string kill = std::string(target) == "group" ? "/bin/kill -s INT -- -$(cat pid)"
+                                                            : "kill -INT $(cat pid)";
+    return RunScript(dir, "rm -f pid status\n"
+                          "(setsid sh -c 'echo $$ > pid; exec " + tool + args + "' > log.txt 2>&1;"
+                          " echo \"status=$?\" > status) &\n"
+                          "while [ ! -s pid ]; do sleep 0.01; done\n" + wait + "\n" + kill +
+                          "\nwait\ncat status log.txt\n").output;
+  };
+
+  std::string out = interrupt("--stills 0:2,28:0 -o stills", (dir / "stills" / "still_00_02.png").string(), "pid");
+  EXPECT_NE(out.find("status=130"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 still of 2 written into"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(dir / "stills" / "still_00_02.png"));
+  EXPECT_FALSE(fs::exists(dir / "stills" / "still_28_00.png"));
+
+  out = interrupt("--stills 28:0 -o early", "", "pid");
+  EXPECT_NE(out.find("status=130"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir / "early")) << out;
+  EXPECT_EQ(out.find("stay"), std::string::npos) << out;
+
+  const fs::path fake = dir / "slow-ffmpeg";
+  std::ofstream(fake) << "#!/bin/sh\n"
+                         "trap 'exit 255' INT\n"
+                         "cat <&3 >/dev/null & cat <&4 >/dev/null & wait\n"
+                         ": > '" << (dir / "finishing").string() << "'\n"
+                         "sleep 30 & wait\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  for (const char* target : {"pid", "group"}) {
+    SCOPED_TRACE(target);
+    fs::remove(dir / "finishing");
+    out = interrupt("--format mp4 --frames 30 --ffmpeg '" + fake.string() + "' -o clip.mp4",
+                    (dir / "finishing").string(), target);
+    EXPECT_NE(out.find("status=130"), std::string::npos) << out;
+    EXPECT_NE(out.find("interrupted; removed the unfinished \"" + (dir / "clip.mp4").string() +
+                       ".partial-"),
+              std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "clip.mp4"));
+  }
+  EXPECT_FALSE(HasPartial(dir));
+}
+
+// The progress lines count to the frame the demo ends at, not to the song's end: the total
+// they show is the number of frames run.
+TEST(CaptureTool, ProgressCountsToTheDemosEnd) {
+  const fs::path dir = Scratch("progress");
+  Result r = RunCommand("'" + std::string(CAPTURE_EXE) + "' --format png --rate 8000 --from 28:40 -o '" +
+                        (dir / "end").string() + "' 2>&1");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const size_t slash = r.output.rfind(" frames (90%)");
+  ASSERT_NE(slash, std::string::npos) << r.output;
+  const size_t total = r.output.rfind('/', slash);
+  const size_t run = r.output.find(" frames run in");
+  ASSERT_NE(run, std::string::npos) << r.output;
+  const size_t runStart = r.output.rfind(' ', run - 1) + 1;
+  EXPECT_EQ(r.output.substr(total + 1, slash - total - 1), r.output.substr(runStart, run - runStart))
+      << r.output;
+  EXPECT_NE(r.output.find("the demo ended at frame"), std::string::npos) << r.output;
+}
+
+// On a full disk (a 2 MiB tmpfs in a mount namespace of its own) the capture says so, in
+// both formats, and leaves nothing there.
+TEST(CaptureTool, AFullDiskIsCalledFull) {
+  if (RunCommand("unshare --user --map-root-user --mount true 2>&1").status != 0) {
+    GTEST_SKIP() << "no user and mount namespaces here";
+  }
+  const fs::path dir = Scratch("full_disk");
+  const std::string tool = "'" + std::string(CAPTURE_EXE) + "' -q --frames 600 ";
+  std::string script = "mount -t tmpfs -o size=2m none '" + dir.string() + "'\ncd '" + dir.string() +
+                       "'\n" + tool + "--format png -o png; echo status=$? left=$(ls -A | wc -l)\n";
+  if (HasFfmpeg()) {
+    script += tool + "--format mp4 --scale 3 -o clip.mp4; echo status=$? left=$(ls -A | wc -l)\n";
+  }
+  const fs::path outside = Scratch("full_disk_script");
+  std::ofstream(outside / "full.sh") << script;
+  Result r = RunCommand("unshare --user --map-root-user --mount sh '" + (outside / "full.sh").string() +
+                        "' 2>&1");
+  EXPECT_NE(r.output.find("the disk is full"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("status=1 left=0"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("status=0"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("left=1"), std::string::npos) << r.output;
+  if (HasFfmpeg()) {
+    EXPECT_NE(r.output.find("is full (/usr/bin/ffmpeg failed"), std::string::npos) << r.output;
+  }
+}
+
 TEST(CaptureTool, ReportsErrorsAndLeavesNothingUnfinished) {
   const fs::path dir = Scratch("errors");
   std::ofstream(dir / "file") << "x";
@@ -317,14 +550,33 @@ TEST(CaptureTool, ReportsErrorsAndLeavesNothingUnfinished) {
     std::string message;
   };
   const std::string out = (dir / "out").string();
+  const std::string missing = (dir / "missing").string();
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::string png = "--frames 5 --format png -o ";
+  const std::string mp4 = "--frames 5 --format mp4 --ffmpeg /bin/false -o ";
   const Case cases[] = {
       {"--from 5:0 --to 2:0", 2, "bad range"},
       {"--frames 0", 2, "--frames"},
-      {"--from 99:0 --format png -o '" + out + "'", 1, "never gets there"},
+      // Positions outside the song: an order past its list, a row past its pattern.
+      {"--from 99:0 --format png -o '" + out + "'", 2, "--from 99:00: the song has orders 0 to"},
+      {"--from 8:70 --format png -o '" + out + "'", 2, "--from 08:70: order 8 has rows 0 to 63"},
+      {"--to 2:64 --format png -o '" + out + "'", 2, "order 2 has rows 0 to 63"},
+      {"--stills 0:2,3:99 -o '" + out + "'", 2, "--stills 03:99"},
       {"--frames 100000000 --format png -o '" + out + "'", 1, "song ends"},
-      {"--frames 5 --format png -o '" + (dir / "file" / "out").string() + "'", 1, "cannot"},
-      {"--frames 5 --format png -o '" + (dir / "file").string() + "'", 1, "already exists"},
-      {"--frames 5 --format mp4 --ffmpeg /bin/false -o '" + out + ".mp4'", 1, "failed"},
+      // Output paths: the folder must exist, and only a regular file is replaced.
+      {png + "'" + (dir / "file" / "out").string() + "'", 2, "is not a folder"},
+      {png + "'" + missing + "/out'", 2, "there is no folder"},
+      {"--stills 0:2 -o '" + missing + "/stills'", 2, "there is no folder"},
+      {mp4 + "'" + missing + "/out.mp4'", 2, "there is no folder"},
+      {png + "'" + out + "' --log '" + missing + "/sheet.txt'", 2, "there is no folder"},
+      {png + "'" + (dir / "file").string() + "'", 2, "already exists"},
+      {mp4 + "/dev/null", 2, "\"/dev/null\" is not a regular file"},
+      {mp4 + "'" + (dir / "fifo").string() + "'", 2, "is not a regular file"},
+      {mp4 + "'" + dir.string() + "'", 2, "is a folder"},
+      {"--stills 0:2 -o '" + (dir / "file").string() + "'", 2, "already exists"},
+      // Checked before the song is rendered: the output, not the song, is named.
+      {mp4 + "'" + missing + "/out.mp4' --from 8:70", 2, "there is no folder"},
+      {mp4 + "'" + out + ".mp4'", 1, "failed"},
       {"--frames 5 --format mp4 --ffmpeg '" + (dir / "none").string() + "' -o '" + out + ".mp4'", 1,
        "not found"},
   };
@@ -333,6 +585,10 @@ TEST(CaptureTool, ReportsErrorsAndLeavesNothingUnfinished) {
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
   }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(fs::file_size(dir / "file"), 1u);
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(fs::exists(out + ".mp4"));
   EXPECT_FALSE(HasPartial(dir));

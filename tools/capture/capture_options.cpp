@@ -36,6 +36,10 @@ const char* CaptureUsage() {
          "  --rate HZ           mixing rate (default 44100)\n"
          "  --scale N           integer scale, nearest neighbour (default 1; 3 gives 960x720)\n"
          "  --crf N             H.264 quality for MP4, 0 (lossless) to 51 (default 18)\n"
+         "  --preset NAME       x264 preset: ultrafast, superfast, veryfast, faster, fast,\n"
+         "                      medium, slow, slower, veryslow (default veryfast)\n"
+         "  --upload            for a video site: 3840x2160 at 60 fps, the frame x9 on black,\n"
+         "                      CRF 12, AAC 320 kb/s\n"
          "  --log FILE          write the sync sheet: scene switches and transition words\n"
          "  --ffmpeg PROGRAM    the ffmpeg to run (default: ffmpeg from PATH)\n"
          "  -q, --quiet         no progress display\n"
@@ -125,12 +129,26 @@ int ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& optio
       }
     } else if (takeValue("--fps")) {
       number("--fps", 1, 1000, o.fps);
+      o.hasFps = true;
     } else if (takeValue("--rate")) {
       number("--rate", 8000, 192000, o.rate);
     } else if (takeValue("--scale")) {
       number("--scale", 1, 16, o.scale);
+      o.hasScale = true;
     } else if (takeValue("--crf")) {
       number("--crf", 0, 51, o.crf);
+      o.hasCrf = true;
+    } else if (takeValue("--preset")) {
+      bool known = false;
+      for (const char* name : kX264Presets) known = known || value == name;
+      if (error.empty() && !known) {
+        error = "--preset: expected ultrafast, superfast, veryfast, faster, fast, medium, slow, "
+                "slower or veryslow, got \"" + value + "\"";
+      }
+      o.preset = value;
+      o.hasPreset = true;
+    } else if (arg == "--upload") {
+      o.upload = true;
     } else if (takeValue("--log")) {
       if (error.empty() && value.empty()) error = "--log: empty path";
       o.logPath = value;
@@ -153,6 +171,19 @@ int ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& optio
     error = "--stills takes no --from, --to or --frames";
   } else if (!o.stills.empty() && o.format == OutputFormat::kMp4) {
     error = "--stills writes PNG files; --format mp4 does not apply";
+  } else if (o.upload && (!o.stills.empty() || o.format == OutputFormat::kPng)) {
+    error = "--upload makes an MP4; it takes no --stills or --format png";
+  } else if (o.upload && o.hasScale) {
+    error = "--upload sets the picture's size; --scale does not apply";
+  } else if (o.upload && o.hasFps && o.fps != kUploadFps) {
+    error = "--upload runs at 60 fps; --fps " + std::to_string(o.fps) + " does not apply";
+  }
+  if (!error.empty()) return 0;
+  if (o.upload) {
+    o.fps = kUploadFps;
+    o.format = OutputFormat::kMp4;
+    if (!o.hasCrf) o.crf = kUploadCrf;
+    if (!o.hasPreset) o.preset = kUploadPreset;
   }
   if (!error.empty()) return 0;
   options = o;

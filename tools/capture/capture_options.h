@@ -11,11 +11,29 @@
 
 enum class OutputFormat { kAuto, kMp4, kPng };
 
+// x264's presets, fastest first.
+constexpr const char* kX264Presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                        "medium",    "slow",      "slower",   "veryslow"};
+// The fastest preset whose whole-demo file at CRF 18, --scale 3, is within 10 % of medium's
+// (docs/performance.md has the figures).
+constexpr const char* kDefaultPreset = "veryfast";
+
+// --upload: a 3840 x 2160 picture at 60 fps holding the frame scaled 9 times (2880 x 2160)
+// between black bars, encoded finely enough that a video site's own encode starts from
+// sharp pixel edges; AAC at 320 kb/s.
+constexpr int kUploadWidth = 3840, kUploadHeight = 2160, kUploadScale = 9, kUploadFps = 60;
+constexpr int kUploadCrf = 12;
+constexpr const char* kUploadPreset = "veryfast";
+constexpr int kUploadAudioKbps = 320;
+
 struct CaptureOptions {
   int fps = 60;
   int rate = 44100;  // mixing rate of the song, Hz
   int scale = 1;     // integer nearest-neighbour scale of the 320 x 240 frame
   int crf = 18;      // H.264 quality, 0 (lossless) .. 51
+  std::string preset = kDefaultPreset;  // x264's speed/size trade
+  bool upload = false;  // the video-site picture: 3840 x 2160, the frame x 9 on black
+  bool hasFps = false, hasScale = false, hasCrf = false, hasPreset = false;  // given
   OutputFormat format = OutputFormat::kAuto;
   std::string output;  // empty: "tessarin.mp4", the folder "tessarin" or "stills"
   std::string ffmpeg = "ffmpeg";  // program name (looked up in PATH) or path

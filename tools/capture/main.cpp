@@ -43,7 +43,11 @@ int main(int argc, char** argv) {
   options.songPath = UseAssetFolders(argv[0], "capture");
 
   std::signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a write error, not a kill
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  // Without SA_RESTART: a wait in progress returns at once, so the stop is seen within a
+  // moment wherever the capture is (drawing, piping, waiting for ffmpeg to finish).
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
   return RunCapture(options);
 }
