@@ -25,6 +25,7 @@ import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { Firefox } from './bidi.mjs';
 import { SoundServer } from './browser.mjs';
+import { dropouts, kLagSampler, peak } from './sound_checks.mjs';
 import { Chromium } from './cdp.mjs';
 
 // Positions in every scene (scene 7 twice: standing, and turning and zooming).
@@ -134,53 +135,22 @@ async function pageBytes(browser, expression) {
 const canvasRgba = browser =>
   pageBytes(browser, `document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data`);
 
-// Silent gaps in a recording (interleaved 16-bit stereo at 44.1 kHz) while sound plays: runs
-// of at least 3 ms of zero samples between louder sound on both sides. Pauses (a hidden
-// tab, a mute) are longer than 250 ms and left out.
-function dropouts(samples) {
-  const frames = samples.length / 2;
-  const loud = (from, to) => {
-    let sum = 0;
-    for (let f = Math.max(0, from); f < Math.min(frames, to); ++f) sum += Math.abs(samples[2 * f]) + Math.abs(samples[2 * f + 1]);
-    return sum / Math.max(1, to - from) > 100;
-  };
-  const gaps = [];
-  for (let f = 0; f < frames;) {
-    if (samples[2 * f] !== 0 || samples[2 * f + 1] !== 0) { ++f; continue; }
-    const start = f;
-    while (f < frames && samples[2 * f] === 0 && samples[2 * f + 1] === 0) ++f;
-    const ms = (f - start) / 44.1;
-    if (ms >= 3 && ms < 250 && f < frames && loud(start - 88, start) && loud(f, f + 88)) gaps.push(ms);
-  }
-  return gaps;
-}
-
-// Loudest sample of a recording from sample frame `from` on.
-function peak(samples, from) {
-  let m = 0;
-  for (let i = 2 * from; i < samples.length; ++i) m = Math.max(m, Math.abs(samples[i]));
-  return m;
-}
-
-// In the page: samples at every animation frame how far the step count lies from the steps
-// due at the position heard, the latter taken from the audio clock alone (the first block
-// heard, and the clock since, as the page last read it): window.lag holds { n, worst, over }
-// (over: samples off by more than one frame).
-const kLagSampler = `(() => {
-  window.lag = { n: 0, worst: 0, over: 0 };
-  const sample = () => {
-    const t = tessarin, clock = t.audioClock();
-    if (t.state === 'playing' && t.first && clock && clock.state === 'running' && !t.silent) {
-      const heard = t.first.frames + (t.audioTime - t.first.time) * t.rate;
-      const off = t.steps - (Math.floor(heard * 60 / t.rate) + 1), lag = window.lag;
-      ++lag.n;
-      if (Math.abs(off) > Math.abs(lag.worst)) lag.worst = off;
-      if (Math.abs(off) > 1) ++lag.over;
+// The dropout count reads a recording right: a tone with a 12 ms hole has one, the same tone
+// with a 1 s pause (as a hidden tab makes) and a fade to silence have none.
+{
+  const tone = (seconds, hole) => {
+    const s = new Int16Array(2 * Math.round(seconds * 44100));
+    for (let f = 0; f < s.length / 2; ++f) {
+      const t = f / 44100;
+      const v = hole(t) ? 0 : Math.round(4000 * Math.sin(2 * Math.PI * 441 * t) + 2000);
+      s[2 * f] = s[2 * f + 1] = v;
     }
-    if (t.state !== 'ended') requestAnimationFrame(sample);
+    return s;
   };
-  requestAnimationFrame(sample);
-})()`;
+  const found = [tone(2, t => t >= 1 && t < 1.012), tone(3, t => t >= 1 && t < 2), tone(2, t => t >= 1.5)]
+    .map(s => dropouts(s).length);
+  check(found.join() === '1,0,0', `dropout count on test tones: ${found.join(', ')} (a 12 ms hole, a 1 s pause, an end)`);
+}
 
 // The capture tool's stills, as still_OO_RR.png.
 const stillsDir = mkdtempSync(join(tmpdir(), 'tessarin-stills-'));
