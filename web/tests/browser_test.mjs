@@ -183,7 +183,7 @@ try {
 
   // ---- The start page -----------------------------------------------------------------
   await browser.navigate(url + 'index.html');
-  await browser.waitFor(`document.getElementById('progress-text').textContent.includes(' of ')`, 20);
+  await browser.waitFor(`document.getElementById('progress-text')?.textContent.includes(' of ') === true`, 20);
   await browser.waitFor(`window.tessarin?.ready === true`, 30);
   const page = await browser.evaluate(`({ focus: document.activeElement?.id,
       disabled: document.getElementById('play').disabled, loaded: tessarin.loaded, total: tessarin.total,
