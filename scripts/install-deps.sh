@@ -15,7 +15,7 @@ test_packages=(
   git
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils openbox pulseaudio libglib2.0-bin
+  xvfb xauth xdotool x11-utils openbox pulseaudio libglib2.0-bin man-db
   ffmpeg
 )
 if [ "${1:-}" = "--program" ]; then
