@@ -33,7 +33,6 @@ constexpr int kConfigureToWindowMs = 50;
 // The ending guard of a bounded ending, process-wide. The signal handler and the main
 // thread arm it (its eventfd turns readable); its thread then ends the process at the
 // deadline unless the process has ended by then.
-std::atomic<Application*> g_guarded{nullptr};  // whose `running` a signal clears
 std::atomic<int> g_endingSignal{0};            // the last ending signal caught, 0: none
 int g_guardAlarm = -1;
 void (*g_endingFlush)() = nullptr;
@@ -47,8 +46,7 @@ void ArmEndingGuard() {
 
 void OnEndingSignal(int signo) {
   const int saved = errno;
-  g_endingSignal.store(signo);
-  if (Application* app = g_guarded.load()) app->running = 0;
+  g_endingSignal.store(signo);  // the main loop turns it into a close
   ArmEndingGuard();
   WakeLoop();
   errno = saved;
@@ -72,7 +70,6 @@ void OnEndingSignal(int signo) {
 // Once per process: the guard's thread and the handlers of the four ending signals (SDL's
 // own handlers would only queue a quit event for a main thread that may never read it).
 void InstallEndingGuard(Application* app) {
-  g_guarded.store(app);
   g_endingFlush = app->endingFlush;
   if (g_guardAlarm >= 0) return;
   g_guardAlarm = eventfd(0, EFD_CLOEXEC);
@@ -176,8 +173,6 @@ void FitToDisplay(int& width, int& height) {
 
 Application::~Application() {
   if (demoThread.joinable()) demoThread.join();
-  Application* self = this;
-  g_guarded.compare_exchange_strong(self, nullptr);
   SetFrameSink(nullptr);
   if (window) {
     SDL_DestroyWindow(static_cast<SDL_Window*>(window));
