@@ -17,8 +17,9 @@ mkdir -p "$logs"
 
 # stage NAME LOGFILE COMMAND...: runs COMMAND (a program or a function of this script, under
 # set -e) with its output in build/logs/LOGFILE. Prints the stage's name, then its result
-# lines (ctest's and the web tests' summaries, libFuzzer's totals) and the time taken; on
-# failure the last 80 lines of the log, and the run ends with the command's exit code.
+# lines (ctest's and the web tests' summaries, the fuzzers' totals) and the time taken; on
+# failure the log's lines that name a failure (at most 30) and its last 40 lines, and the run
+# ends with the command's exit code.
 stage() {
   local name=$1 log="$logs/$2"
   shift 2
@@ -31,8 +32,11 @@ stage() {
   grep -E -e '^[0-9]+% tests passed|^[0-9]+ passed, [0-9]+ failed|^Done [0-9]+ runs' \
     -e '^== [a-z_]+_fuzz|^pack: [0-9]+ files|^compare_simd: ' "$log" | sed 's/^/   /' || true
   if [ "$status" -ne 0 ]; then
-    echo "   FAILED (exit $status) after $((SECONDS - start)) s; the end of $log:"
-    tail -n 80 "$log" | sed 's/^/   | /'
+    echo "   FAILED (exit $status) after $((SECONDS - start)) s; the lines of $log that name a"
+    echo "   failure, then its end:"
+    grep -E '\*\*\*Failed|\*\*\*Timeout|FAIL|[Ee]rror[: ]|\[  FAILED  \]' "$log" | head -n 30 |
+      sed 's/^/   ! /' || true
+    tail -n 40 "$log" | sed 's/^/   | /'
     exit "$status"
   fi
   echo "   ok, $((SECONDS - start)) s"
