@@ -27,6 +27,8 @@
 #include "tests/support/run_command.h"
 #include "tests/support/short_module.h"
 #include "tests/support/stb_image_decoder.h"
+#include "tools/capture/capture_options.h"
+#include "tools/capture/capture_run.h"
 #include "tools/capture/media_writers.h"
 
 namespace fs = std::filesystem;
@@ -258,59 +260,84 @@ TEST(CaptureTool, Mp4sHaveTheSizeRateAndSettingsAsked) {
   }
 }
 
-// ffmpeg scales the frames it is piped as capture scales its PNG frames: its output, written
-// as raw video instead of H.264, equals the PNG frames at --scale 3 pixel for pixel. The
-// frames are drawn here by the headless demo and piped through the capture's own encoder.
+// ffmpeg scales the frames it is piped as capture scales its PNG frames: its output, with
+// the capture's own settings and filter but raw video instead of H.264, equals the PNG
+// frames at --scale 3 pixel for pixel, and for --upload the PNG frames at --scale 9 centred
+// between bars that are exactly black. The frames are drawn here by the headless demo and
+// piped through the capture's own encoder.
 TEST(CaptureTool, FfmpegsScaledFramesEqualThePngFrames) {
   if (!HasFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   const fs::path dir = Scratch("scaled");
-  Result r = RunTool("--format png --scale 3 --from 4:0 --frames 4 -o '" + (dir / "png").string() + "'");
-  ASSERT_EQ(r.status, 0) << r.output;
-  std::vector<int> numbers;
-  for (const auto& entry : fs::directory_iterator(dir / "png")) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("frame_", 0) == 0) numbers.push_back(std::atoi(name.c_str() + 6));
-  }
-  std::sort(numbers.begin(), numbers.end());
-  ASSERT_EQ(numbers.size(), 4u);
-
-  EncodeSettings settings;
-  settings.scale = 3;
-  settings.rawVideo = true;
-  FfmpegEncoder encoder;
-  std::string error;
-  const fs::path raw = dir / "frames.bgr0";
-  ASSERT_EQ(encoder.Open(FindProgram("ffmpeg"), raw.string(), settings, nullptr, error), 1) << error;
-  HeadlessDemo demo(60, 44100);
-  ASSERT_EQ(demo.Start("music/music.xm", nullptr, error), 1) << error;
-  while (demo.Running() && demo.Frame() <= numbers.back()) {
-    demo.Step();
-    if (demo.Frame() - 1 >= numbers.front()) {
-      ASSERT_EQ(encoder.Write(demo.Pixels(), demo.Audio(), demo.AudioFrames(), error), 1) << error;
+  const struct {
+    std::vector<const char*> argv;
+    int pngScale;
+  } cases[] = {{{"capture", "--scale", "3"}, 3}, {{"capture", "--upload"}, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv[1]);
+    const fs::path pngs = dir / ("x" + std::to_string(c.pngScale));
+    Result r = RunTool("--format png --scale " + std::to_string(c.pngScale) +
+                       " --from 4:0 --frames 3 -o '" + pngs.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<int> numbers;
+    for (const auto& entry : fs::directory_iterator(pngs)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("frame_", 0) == 0) numbers.push_back(std::atoi(name.c_str() + 6));
     }
-  }
-  demo.Finish();
-  ASSERT_EQ(encoder.Close(error), 1) << error;
+    std::sort(numbers.begin(), numbers.end());
+    ASSERT_EQ(numbers.size(), 3u);
 
-  const std::string frames = ReadBytes(raw);
-  const size_t frameBytes = size_t(960) * 720 * 4;
-  ASSERT_EQ(frames.size(), 4 * frameBytes);
-  for (int i = 0; i < 4; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06d.png", numbers[i]);
-    int w = 0, h = 0, comp = 0;
-    unsigned char* rgb = stbi_load((dir / "png" / name).string().c_str(), &w, &h, &comp, 3);
-    ASSERT_NE(rgb, nullptr) << name;
-    ASSERT_EQ(w * h, 960 * 720);
-    int mismatches = 0;
-    for (size_t p = 0; p < size_t(w) * h; ++p) {
-      uint32_t word;
-      std::memcpy(&word, frames.data() + i * frameBytes + 4 * p, 4);
-      const uint32_t want = uint32_t(rgb[3 * p]) << 16 | uint32_t(rgb[3 * p + 1]) << 8 | rgb[3 * p + 2];
-      mismatches += (word & 0xFFFFFF) != want;
+    CaptureOptions options;
+    std::string error;
+    ASSERT_EQ(ParseCaptureOptions(int(c.argv.size()), c.argv.data(), options, error), 1) << error;
+    EncodeSettings settings = EncodeSettingsFor(options);
+    settings.rawVideo = true;
+    FfmpegEncoder encoder;
+    const fs::path raw = dir / "frames.bgr0";
+    ASSERT_EQ(encoder.Open(FindProgram("ffmpeg"), raw.string(), settings, nullptr, error), 1)
+        << error;
+    HeadlessDemo demo(60, 44100);
+    ASSERT_EQ(demo.Start("music/music.xm", nullptr, error), 1) << error;
+    while (demo.Running() && demo.Frame() <= numbers.back()) {
+      demo.Step();
+      if (demo.Frame() - 1 >= numbers.front()) {
+        ASSERT_EQ(encoder.Write(demo.Pixels(), demo.Audio(), demo.AudioFrames(), error), 1)
+            << error;
+      }
     }
-    stbi_image_free(rgb);
-    EXPECT_EQ(mismatches, 0) << name;
+    demo.Finish();
+    ASSERT_EQ(encoder.Close(error), 1) << error;
+
+    const size_t width = PictureWidth(settings), height = PictureHeight(settings);
+    const std::string frames = ReadBytes(raw);
+    const size_t frameBytes = width * height * 4;
+    ASSERT_EQ(frames.size(), 3 * frameBytes);
+    for (int i = 0; i < 3; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%06d.png", numbers[i]);
+      int w = 0, h = 0, comp = 0;
+      unsigned char* rgb = stbi_load((pngs / name).string().c_str(), &w, &h, &comp, 3);
+      ASSERT_NE(rgb, nullptr) << name;
+      ASSERT_EQ(w, kFrameWidth * c.pngScale);
+      ASSERT_EQ(h, kFrameHeight * c.pngScale);
+      const size_t left = (width - w) / 2, top = (height - h) / 2;
+      int mismatches = 0, litBars = 0;
+      for (size_t y = 0; y < height; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+          uint32_t word;
+          std::memcpy(&word, frames.data() + i * frameBytes + 4 * (y * width + x), 4);
+          word &= 0xFFFFFF;
+          if (x < left || x >= left + w || y < top || y >= top + h) {
+            litBars += word != 0;
+            continue;
+          }
+          const unsigned char* p = rgb + 3 * ((y - top) * w + (x - left));
+          mismatches += word != (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+      }
+      stbi_image_free(rgb);
+      EXPECT_EQ(mismatches, 0) << name;
+      EXPECT_EQ(litBars, 0) << name;
+    }
   }
 }
 

@@ -198,18 +198,7 @@ int Capture::ResolveFrames(std::string& error) {
 
 int Capture::OpenWriters(std::string& error) {
   if (mode_ == Mode::kMp4) {
-    encode_.fps = o_.fps;
-    encode_.rate = o_.rate;
-    encode_.crf = o_.crf;
-    encode_.preset = o_.preset;
-    if (o_.upload) {
-      encode_.scale = kUploadScale;
-      encode_.canvasWidth = kUploadWidth;
-      encode_.canvasHeight = kUploadHeight;
-      encode_.audioKbps = kUploadAudioKbps;
-    } else {
-      encode_.scale = o_.scale;
-    }
+    encode_ = EncodeSettingsFor(o_);
     return encoder_.Open(ffmpeg_, partial_, encode_, &gStop, error);
   }
   if (mode_ == Mode::kPng && !wav_.Open(partial_ + "/audio.wav", o_.rate, error)) return 0;
@@ -430,6 +419,23 @@ int Capture::Run() {
 }
 
 }  // namespace
+
+EncodeSettings EncodeSettingsFor(const CaptureOptions& o) {
+  EncodeSettings s;
+  s.fps = o.fps;
+  s.rate = o.rate;
+  s.crf = o.crf;
+  s.preset = o.preset;
+  if (o.upload) {
+    s.scale = kUploadScale;
+    s.canvasWidth = kUploadWidth;
+    s.canvasHeight = kUploadHeight;
+    s.audioKbps = kUploadAudioKbps;
+  } else {
+    s.scale = o.scale;
+  }
+  return s;
+}
 
 void RequestCaptureStop() { gStop = 1; }
 

@@ -12,8 +12,12 @@
 #pragma once
 
 #include "tools/capture/capture_options.h"
+#include "tools/capture/media_writers.h"
 
 int RunCapture(const CaptureOptions& options);
+
+// What ffmpeg is asked to make of an MP4 capture with these options.
+EncodeSettings EncodeSettingsFor(const CaptureOptions& options);
 
 // Set from a signal handler: the capture stops after the current frame and cleans up.
 void RequestCaptureStop();

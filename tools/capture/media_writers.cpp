@@ -264,14 +264,21 @@ int PictureHeight(const EncodeSettings& s) {
 
 std::string PictureFilter(const EncodeSettings& s) {
   const int w = kFrameWidth * s.scale, h = kFrameHeight * s.scale;
-  std::string filter = "scale=" + std::to_string(w) + ":" + std::to_string(h) + ":flags=neighbor";
+  const std::string scale =
+      "scale=" + std::to_string(w) + ":" + std::to_string(h) + ":flags=neighbor";
+  std::string pad;
   if (PictureWidth(s) > w || PictureHeight(s) > h) {
-    filter += ",pad=" + std::to_string(PictureWidth(s)) + ":" + std::to_string(PictureHeight(s)) +
-              ":" + std::to_string((PictureWidth(s) - w) / 2) + ":" +
-              std::to_string((PictureHeight(s) - h) / 2) + ":color=black";
+    pad = ",pad=" + std::to_string(PictureWidth(s)) + ":" + std::to_string(PictureHeight(s)) +
+          ":" + std::to_string((PictureWidth(s) - w) / 2) + ":" +
+          std::to_string((PictureHeight(s) - h) / 2) + ":color=black";
   }
-  // Scaled (and placed) in RGB; the conversion to the encoder's format comes after.
-  return filter + ",format=bgr0";
+  if (s.rawVideo) return scale + pad + ",format=bgr0";
+  // For H.264 the 320 x 240 frame is converted to BT.709 4:4:4 first: a pixel-by-pixel step,
+  // so it gives the same picture as converting after the scaling, at 1/scale^2 of the cost
+  // (in RGB, the 3840 x 2160 conversion alone held ffmpeg to 15 frames a second). Each 4:2:0
+  // chroma sample is the mean of its four pixels; the bars go on last.
+  return "scale=out_color_matrix=bt709:out_range=tv,format=yuv444p," + scale +
+         ",format=yuv444p,scale=flags=area,format=yuv420p" + pad;
 }
 
 FfmpegEncoder::~FfmpegEncoder() { Abort(); }
@@ -345,8 +352,11 @@ int FfmpegEncoder::Open(const std::string& program, const std::string& path,
   if (s.rawVideo) {
     output = {"-c:v", "rawvideo", "-pix_fmt", pixelFormat, "-f", "rawvideo", path};
   } else {
+    // Tagged as converted, so that players and video sites read the colours back alike.
     output = {"-c:v", "libx264", "-preset", s.preset, "-crf", std::to_string(s.crf),
-              "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", std::to_string(s.audioKbps) + "k",
+              "-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
+              "-color_trc", "bt709", "-color_range", "tv",
+              "-c:a", "aac", "-b:a", std::to_string(s.audioKbps) + "k",
               "-movflags", "+faststart", "-f", "mp4", path};
   }
   args.insert(args.end(), output.begin(), output.end());

@@ -52,7 +52,8 @@ struct EncodeSettings {
 };
 
 // The ffmpeg filter that makes the picture from a 320 x 240 frame: scale=...:flags=neighbor,
-// then the canvas when there is one.
+// then the canvas when there is one; for H.264 the BT.709 conversion comes ahead of them and
+// the 4:2:0 step before the canvas, raw video stays RGB.
 std::string PictureFilter(const EncodeSettings& settings);
 // The picture's size.
 int PictureWidth(const EncodeSettings& settings);
