@@ -24,8 +24,6 @@ const kPrefs = {
   'services.settings.server': 'data:,',
   'network.captive-portal-service.enabled': false,
   'network.connectivity-service.enabled': false,
-  'full-screen-api.allow-trusted-requests-only': false,
-  'full-screen-api.warning.timeout': 0,
 };
 
 export class Firefox extends BrowserBase {

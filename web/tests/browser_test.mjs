@@ -402,30 +402,32 @@ try {
   }
   check(errors.length === 0, `stills without console errors ${errors.join(' | ')}`);
 
-  // At a device-pixel ratio of 1.25, every source pixel covers the same square of device
-  // pixels: the screenshot is the frame scaled by a whole factor.
-  await browser.setViewport(800, 600, 1.25);
-  await browser.navigate(`${url}index.html?still=${kAt}`);
-  await browser.waitFor(`document.title === 'ready'`, 60);
-  await sleep(300);
-  const box = await browser.evaluate(`(() => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    return { left: r.left * devicePixelRatio, top: r.top * devicePixelRatio, scale: tessarin.scale, dpr: devicePixelRatio };
-  })()`);
-  const shot = decodePng(await browser.screenshot());
-  await browser.setViewport();
+  // At device-pixel ratios of 1.25 and 1.5, every source pixel covers the same square of
+  // device pixels: the screenshot is the frame scaled by a whole factor.
   const source = still(kAt).rgb;
-  const left = Math.round(box.left), top = Math.round(box.top), s = box.scale;
-  let off = 0;
-  for (let y = 0; y < 240 * s; ++y) {
-    for (let x = 0; x < 320 * s; ++x) {
-      const o = 3 * ((top + y) * shot.width + left + x), i = 3 * (Math.floor(y / s) * 320 + Math.floor(x / s));
-      if (shot.rgb[o] !== source[i] || shot.rgb[o + 1] !== source[i + 1] || shot.rgb[o + 2] !== source[i + 2]) ++off;
+  for (const [dpr, scale] of [[1.25, 3], [1.5, 3]]) {
+    await browser.setViewport(800, 600, dpr);
+    await browser.navigate(`${url}index.html?still=${kAt}`);
+    await browser.waitFor(`document.title === 'ready'`, 60);
+    await sleep(300);
+    const box = await browser.evaluate(`(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { left: r.left * devicePixelRatio, top: r.top * devicePixelRatio, scale: tessarin.scale, dpr: devicePixelRatio };
+    })()`);
+    const shot = decodePng(await browser.screenshot());
+    const left = Math.round(box.left), top = Math.round(box.top), s = box.scale;
+    let off = 0;
+    for (let y = 0; y < 240 * s; ++y) {
+      for (let x = 0; x < 320 * s; ++x) {
+        const o = 3 * ((top + y) * shot.width + left + x), i = 3 * (Math.floor(y / s) * 320 + Math.floor(x / s));
+        if (shot.rgb[o] !== source[i] || shot.rgb[o + 1] !== source[i + 1] || shot.rgb[o + 2] !== source[i + 2]) ++off;
+      }
     }
+    check(box.dpr === dpr && s === scale && off === 0,
+          `device-pixel ratio ${box.dpr}: ${s} device pixels a source pixel at (${box.left}, ${box.top}), ` +
+          `${off} of ${320 * 240 * s * s} device pixels off the scaled frame (screenshot ${shot.width} x ${shot.height})`);
   }
-  check(box.dpr === 1.25 && s === 3 && off === 0,
-        `device-pixel ratio ${box.dpr}: ${s} device pixels a source pixel at (${box.left}, ${box.top}), ` +
-        `${off} of ${320 * 240 * s * s} device pixels off the scaled frame (screenshot ${shot.width} x ${shot.height})`);
+  await browser.setViewport();
 
   await browser.navigate(`${url}index.html?bench`);
   await browser.waitFor(`document.title === 'ready' || document.title.startsWith('error')`, 600);
