@@ -91,6 +91,16 @@ inline constexpr PictureAsset kPictureAssets[kAssetPictureCount] = {
     {"face2", 320, 240},
 };
 
+// An array sized by the enum zero-fills what its lines leave out, so a picture added to the
+// enum without its line would compile and load "data/(null).bmp": every entry must be there.
+constexpr bool EveryPictureListed() {
+  for (const PictureAsset& asset : kPictureAssets) {
+    if (asset.name == nullptr || asset.width <= 0 || asset.height <= 0) return false;
+  }
+  return true;
+}
+static_assert(EveryPictureListed(), "one kPictureAssets line per AssetPicture");
+
 // data/<name>.3ds: the flying sculpture of scene 3, then the four morph shapes of scene 4.
 enum AssetModel { kSculptureModel, kFirstMorphModel, kAssetModelCount = kFirstMorphModel + 4 };
 inline constexpr const char* kModelAssets[kAssetModelCount] = {
@@ -100,6 +110,8 @@ inline constexpr const char* kModelAssets[kAssetModelCount] = {
     "m3",
     "m4",
 };
+
+static_assert(kModelAssets[kAssetModelCount - 1] != nullptr, "one kModelAssets line per model");
 
 inline constexpr const char* kSongAsset = "music/music.xm";
 
