@@ -579,6 +579,9 @@ TEST(CaptureTool, ReportsErrorsAndLeavesNothingUnfinished) {
   const std::string out = (dir / "out").string();
   const std::string missing = (dir / "missing").string();
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const fs::path silent = dir / "reads-all-writes-nothing";
+  std::ofstream(silent) << "#!/bin/sh\ncat <&3 >/dev/null & cat <&4 >/dev/null & wait\n";
+  fs::permissions(silent, fs::perms::owner_all);
   const std::string png = "--frames 5 --format png -o ";
   const std::string mp4 = "--frames 5 --format mp4 --ffmpeg /bin/false -o ";
   const Case cases[] = {
@@ -604,6 +607,7 @@ TEST(CaptureTool, ReportsErrorsAndLeavesNothingUnfinished) {
       // Checked before the song is rendered: the output, not the song, is named.
       {mp4 + "'" + missing + "/out.mp4' --from 8:70", 2, "there is no folder"},
       {mp4 + "'" + out + ".mp4'", 1, "failed"},
+      {"--frames 5 --ffmpeg '" + silent.string() + "' -o '" + out + ".mp4'", 1, "wrote nothing"},
       {"--frames 5 --format mp4 --ffmpeg '" + (dir / "none").string() + "' -o '" + out + ".mp4'", 1,
        "not found"},
   };

@@ -260,6 +260,11 @@ int Capture::FinishOutputs(std::string& error) {
     partial_.clear();
   } else if (mode_ == Mode::kMp4) {
     if (!encoder_.Close(error)) return 0;
+    std::error_code ec;
+    if (std::filesystem::file_size(partial_, ec) == 0 || ec) {
+      error = ffmpeg_ + " ended well but wrote nothing into \"" + partial_ + "\"";
+      return 0;
+    }
     if (!RenameFileInto(partial_, output_, error)) return 0;
     partial_.clear();
   }
