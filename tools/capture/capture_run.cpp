@@ -406,10 +406,10 @@ int Capture::Run() {
                  seconds > 0 ? run / (seconds * o_.fps) : 0.0);
     if (mode_ == Mode::kMp4) {
       std::fprintf(stderr,
-                   "capture: x264 %s at CRF %d; the last %.1f s went to ffmpeg finishing, "
-                   "which used %.1f s of CPU time in all\n",
-                   encode_.preset.c_str(), encode_.crf, seconds - drawn,
-                   encoder_.ChildCpuSeconds());
+                   "capture: x264 %s at CRF %d; ffmpeg used %.1f s of CPU time; frames waited "
+                   "%.1f s for room in the full pipe, and %.1f s for ffmpeg to finish\n",
+                   encode_.preset.c_str(), encode_.crf, encoder_.ChildCpuSeconds(),
+                   encoder_.WaitedSeconds(), seconds - drawn);
     }
   }
   if (!logPath_.empty()) std::fprintf(stderr, "capture: sync sheet %s\n", logPath_.c_str());

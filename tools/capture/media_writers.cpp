@@ -407,7 +407,11 @@ int FfmpegEncoder::Pump(bool videoPending, const char*& video, size_t& videoLeft
       audioAt = count;
       fds[count++] = {audio_, POLLOUT, 0};
     }
+    const auto before = std::chrono::steady_clock::now();
     const int ready = poll(fds, static_cast<nfds_t>(count), 100);
+    if (videoAt >= 0) {  // no room in the frame pipe: poll returns at once when there is
+      waited_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    }
     if (ready < 0 && errno != EINTR) return Failed("cannot wait for the pipes", error);
     if (ready == 0 && LogHasLines(log_)) {
       // ffmpeg reports only errors: after one it may stop reading frames yet wait for the

@@ -82,6 +82,9 @@ class FfmpegEncoder {
 
   int PipeBytes() const { return pipeBytes_; }  // the frame pipe's capacity
   double ChildCpuSeconds() const { return childCpu_; }  // ffmpeg's user + system time, after Close
+  // Seconds a frame waited for room in the full frame pipe: ffmpeg had frames queued then,
+  // so the encoder was not waiting for the capture.
+  double WaitedSeconds() const { return waited_; }
 
  private:
   int Pump(bool videoPending, const char*& video, size_t& videoLeft, std::string& error);
@@ -95,6 +98,7 @@ class FfmpegEncoder {
   const volatile std::sig_atomic_t* stop_ = nullptr;
   bool withAudio_ = true;
   double childCpu_ = 0;
+  double waited_ = 0;
   std::string program_, log_;
 };
 
