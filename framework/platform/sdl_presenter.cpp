@@ -5,6 +5,9 @@
 
 #include <SDL_syswm.h>
 #include <dirent.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +98,18 @@ void ScaleInto(const uint32_t* frame, uint8_t* to, int pitch, int w, int h, int 
     std::memset(out, 0, static_cast<size_t>(left) * sizeof(uint32_t));
     if (scale == 1) {
       std::memcpy(out + left, in, kFrameWidth * sizeof(uint32_t));
+#if defined(__SSE2__)
+    } else if (scale == 2) {
+      // The usual window: four pixels a step, each written twice (the scalar loop below
+      // took more than twice as long, and ran on the main thread every frame).
+      static_assert(kFrameWidth % 4 == 0, "whole steps of four pixels");
+      uint32_t* p = out + left;
+      for (int x = 0; x < kFrameWidth; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2 * x), _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2 * x + 4), _mm_unpackhi_epi32(v, v));
+      }
+#endif
     } else {
       uint32_t* p = out + left;
       for (int x = 0; x < kFrameWidth; ++x) {
