@@ -7,6 +7,9 @@
 #include "framework/cpu_dispatch.h"
 #include "raster/blend.h"
 
+#if TESSARIN_AVX2_KERNELS
+#include <immintrin.h>
+#endif
 #if TESSARIN_WASM_SIMD
 #include <wasm_simd128.h>
 #endif
@@ -96,6 +99,43 @@ inline v128_t GatherFour(const uint32_t* s, const int32_t* c) {
 }
 #endif
 
+// The samples row[column[x]] for x in 0 .. n - 1, into out (the WebAssembly build gathers
+// in its own loop).
+struct GatherRow {
+  void operator()(const uint32_t* row, const int32_t* column, uint32_t* out, int n) const {
+    for (int x = 0; x < n; ++x) out[x] = row[column[x]];
+  }
+};
+
+#if TESSARIN_AVX2_KERNELS
+// GatherRow eight samples a step. A sample's column rises by 0 or 1 from one pixel to the
+// next, so eight in a row lie within eight pixels of the row: one load of those eight (held
+// inside the row) and a permute. A step whose columns do not fit goes one by one. A struct
+// with an AVX2 operator(): GCC compiles a lambda for the baseline target.
+struct GatherRowAvx2 {
+  __attribute__((target("avx2"))) void operator()(const uint32_t* row, const int32_t* column,
+                                                  uint32_t* out, int n) const {
+    const __m256i seven = _mm256_set1_epi32(7);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+      const int first = std::min(column[x], kFrameWidth - 8);
+      const __m256i offset =
+          _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + x)),
+                           _mm256_set1_epi32(first));
+      const __m256i fits = _mm256_cmpeq_epi32(_mm256_min_epu32(offset, seven), offset);
+      if (_mm256_movemask_epi8(fits) == -1) {
+        const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_permutevar8x32_epi32(near, offset));
+      } else {
+        for (int i = x; i < x + 8; ++i) out[i] = row[column[i]];
+      }
+    }
+    for (; x < n; ++x) out[x] = row[column[x]];
+  }
+};
+#endif
+
 }  // namespace
 
 // One frame over all rows. Samples read `work` as it stands, so pixels already written in
@@ -105,8 +145,8 @@ inline v128_t GatherFour(const uint32_t* s, const int32_t* c) {
 // the stretch of a row before its first pixel that samples an earlier column of itself: there
 // the samples are gathered first and the pixels then computed in a loop the compiler
 // vectorises. The rest of the row goes pixel by pixel, each reading the ones before it.
-template <bool kDim>
-void RadialBlur::BlurRows() {
+template <bool kDim, typename Gather>
+void RadialBlur::BlurRows([[maybe_unused]] Gather gatherRow) {
   const int32_t* c0 = sampleColumn[0];
   const int32_t* c1 = sampleColumn[1];
   const int32_t* c2 = sampleColumn[2];
@@ -135,12 +175,10 @@ void RadialBlur::BlurRows() {
     }
     independent = x;
 #else
-    for (int x = 0; x < independent; ++x) {
-      gathered[0][x] = s0[c0[x]];
-      gathered[1][x] = s1[c1[x]];
-      gathered[2][x] = s2[c2[x]];
-      gathered[3][x] = s3[c3[x]];
-    }
+    gatherRow(s0, c0, gathered[0], independent);
+    gatherRow(s1, c1, gathered[1], independent);
+    gatherRow(s2, c2, gathered[2], independent);
+    gatherRow(s3, c3, gathered[3], independent);
     BlurSpan<kDim>(gathered[0], gathered[1], gathered[2], gathered[3], picture, feedback, out,
                    independent);
 #endif
@@ -186,9 +224,19 @@ void RadialBlur::Render(int dx, int dy, int dim) {
       sampleRow[k][y] = rows[std::clamp(y + e, 0, kFrameHeight - 1)];
     }
   }
+#if TESSARIN_AVX2_KERNELS
   if (dim) {
-    RunKernel([this] { BlurRows<true>(); });
+    RunKernels([this] { BlurRows<true>(GatherRow{}); },
+               [this] { BlurRows<true>(GatherRowAvx2{}); });
   } else {
-    RunKernel([this] { BlurRows<false>(); });
+    RunKernels([this] { BlurRows<false>(GatherRow{}); },
+               [this] { BlurRows<false>(GatherRowAvx2{}); });
   }
+#else
+  if (dim) {
+    RunKernel([this] { BlurRows<true>(GatherRow{}); });
+  } else {
+    RunKernel([this] { BlurRows<false>(GatherRow{}); });
+  }
+#endif
 }

@@ -55,8 +55,9 @@ class RadialBlur {
   // Per frame: the first column x whose sample k lies left of x (kFrameWidth when none does).
   int32_t firstBackward[kTableRows];
 
-  template <bool kDim>
-  void BlurRows();
+  // gatherRow(row, columns, out, n) puts row[columns[x]] into out[x] for x < n.
+  template <bool kDim, typename Gather>
+  void BlurRows(Gather gatherRow);
 #if !TESSARIN_WASM_SIMD  // the WebAssembly build blurs four pixels from their samples
   uint32_t gathered[kTableRows][kFrameWidth];  // one row's samples, for BlurSpan
   // n pixels from their gathered samples: written to feedback and out.
