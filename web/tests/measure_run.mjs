@@ -45,7 +45,7 @@ try {
   const gaps = dropouts(samples);
   console.log(`${browserName}: ${end.text} after ${end.steps} steps; recording ${(samples.length / 2 / 44100).toFixed(1)} s, ` +
               `${gaps.length} dropouts${gaps.length ? ` (${gaps.reduce((a, b) => a + b, 0).toFixed(1)} ms in all: ` +
-              gaps.map(g => g.toFixed(1)).join(', ') + ' ms)' : ''}`);
+              gaps.map(g => `${g} ms at ${g.at.toFixed(2)} s`).join(', ') + ')' : ''}`);
   console.log(`steps against the position heard over ${end.lag.n} animation frames: worst ${end.lag.worst} frames, ` +
               `${end.lag.over} off by more than one`);
 } finally {

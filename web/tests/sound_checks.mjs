@@ -3,7 +3,8 @@
 
 // Silent gaps in a recording (interleaved 16-bit stereo at 44.1 kHz) while sound plays: runs
 // of at least 3 ms of zero samples between louder sound on both sides. Pauses (a hidden
-// tab, a mute) are longer than 250 ms and left out.
+// tab, a mute) are longer than 250 ms and left out. Each gap is its length in ms, with `at`,
+// its start in seconds of the recording.
 export function dropouts(samples) {
   const frames = samples.length / 2;
   const loud = (from, to) => {
@@ -17,7 +18,9 @@ export function dropouts(samples) {
     const start = f;
     while (f < frames && samples[2 * f] === 0 && samples[2 * f + 1] === 0) ++f;
     const ms = (f - start) / 44.1;
-    if (ms >= 3 && ms < 250 && f < frames && loud(start - 88, start) && loud(f, f + 88)) gaps.push(ms);
+    if (ms >= 3 && ms < 250 && f < frames && loud(start - 88, start) && loud(f, f + 88)) {
+      gaps.push(Object.assign(Number(ms.toFixed(1)), { at: start / 44100 }));
+    }
   }
   return gaps;
 }
