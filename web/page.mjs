@@ -364,6 +364,7 @@ function heardPosition(run) {
   let into = (now - block.time) * rate;  // reports come a few times a frame: time goes on
   if (run.songEnded && reports.length === 1) into = Math.min(into, 256);  // holds at the end
   const frames = block.frames + into;
+  status.heardFrames = frames;
   return { order: block.order, row: block.row, timeMs: Math.floor(frames * 1000 / rate), frames };
 }
 
@@ -383,7 +384,7 @@ async function startLive(settings) {
   } catch {
     run.audio = null;  // no sound at all here: the run goes on in silence
   }
-  Object.assign(status, { state: 'loading', steps: 0, silent: false, first: null, link: null,
+  Object.assign(status, { state: 'loading', steps: 0, silent: false, first: null, link: null, heardFrames: undefined,
                           order: 0, row: 0, timeMs: 0 });
   setStatusLine('');
   try {

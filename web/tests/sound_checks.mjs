@@ -33,15 +33,17 @@ export function peak(samples, from) {
 }
 
 // In the page: samples at every animation frame how far the step count lies from the steps
-// due at the position heard, the latter taken from the audio clock alone (the first block
-// heard, and the clock since, as the page last read it): window.lag holds { n, worst, over }
-// (over: samples off by more than one frame).
+// due at the position heard, the latter taken from the audio clock alone: the sample frames
+// heard when sampling began, and the clock since (as the page last read it). window.lag holds
+// { n, worst, over } (over: samples off by more than one frame).
 export const kLagSampler = `(() => {
   window.lag = { n: 0, worst: 0, over: 0 };
+  let anchor = null;
   const sample = () => {
     const t = tessarin, clock = t.audioClock();
-    if (t.state === 'playing' && t.first && clock && clock.state === 'running' && !t.silent) {
-      const heard = t.first.frames + (t.audioTime - t.first.time) * t.rate;
+    if (t.state === 'playing' && t.heardFrames !== undefined && clock && clock.state === 'running' && !t.silent) {
+      anchor ??= { time: t.audioTime, frames: t.heardFrames };
+      const heard = anchor.frames + (t.audioTime - anchor.time) * t.rate;
       const off = t.steps - (Math.floor(heard * 60 / t.rate) + 1), lag = window.lag;
       ++lag.n;
       if (Math.abs(off) > Math.abs(lag.worst)) lag.worst = off;
