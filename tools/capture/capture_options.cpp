@@ -37,16 +37,21 @@ const char* CaptureUsage() {
          "  --scale N           integer scale, nearest neighbour (default 1; 3 gives 960x720)\n"
          "  --crf N             H.264 quality for MP4, 0 (lossless) to 51 (default 18)\n"
          "  --preset NAME       x264 preset: ultrafast, superfast, veryfast, faster, fast,\n"
-         "                      medium, slow, slower, veryslow (default veryfast)\n"
+         "                      medium, slow, slower, veryslow (default veryfast). The whole\n"
+         "                      demo at --scale 3 on three cores, one run each: ultrafast\n"
+         "                      126 s 564 MB, superfast 136 s 437 MB, veryfast 147 s 348 MB,\n"
+         "                      faster 241 s 359 MB, medium 501 s 351 MB\n"
          "  --upload            for a video site: 3840x2160 at 60 fps, the frame x9 on black,\n"
-         "                      CRF 12, AAC 320 kb/s\n"
+         "                      CRF 12, AAC 320 kb/s (the whole demo: 2.5 GB, 30 min on\n"
+         "                      three cores)\n"
          "  --log FILE          write the sync sheet: scene switches and transition words\n"
          "  --ffmpeg PROGRAM    the ffmpeg to run (default: ffmpeg from PATH)\n"
          "  -q, --quiet         no progress display\n"
          "  -h, --help          this text\n"
          "  --version           the version\n"
-         "Exit status: 0 done, 1 failed, 2 bad options, 3 the song ended before the demo\n"
-         "(the output is kept), 130 interrupted.\n";
+         "Exit status: 0 done, 1 failed, 2 bad options (a position outside the song, an\n"
+         "output it may not write), 3 the song ended before the demo (the output is kept),\n"
+         "130 interrupted.\n";
 }
 
 int ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options,
