@@ -182,10 +182,19 @@ void RadialBlur::BlurRows([[maybe_unused]] Gather gatherRow) {
     BlurSpan<kDim>(gathered[0], gathered[1], gathered[2], gathered[3], picture, feedback, out,
                    independent);
 #endif
+    // A sample of this row one column back is the pixel just computed: taken from a
+    // register, not read back from the store (that read chained every pixel to the last).
+    const bool own0 = s0 == feedback, own1 = s1 == feedback, own2 = s2 == feedback,
+               own3 = s3 == feedback;
+    uint32_t last = independent > 0 ? feedback[independent - 1] : 0;
     for (int x = independent; x < kFrameWidth; ++x) {
-      const uint32_t m = BlurPixel<kDim>(s0[c0[x]], s1[c1[x]], s2[c2[x]], s3[c3[x]], picture[x]);
-      feedback[x] = m;
-      out[x] = m;
+      const uint32_t p0 = own0 && c0[x] == x - 1 ? last : s0[c0[x]];
+      const uint32_t p1 = own1 && c1[x] == x - 1 ? last : s1[c1[x]];
+      const uint32_t p2 = own2 && c2[x] == x - 1 ? last : s2[c2[x]];
+      const uint32_t p3 = own3 && c3[x] == x - 1 ? last : s3[c3[x]];
+      last = BlurPixel<kDim>(p0, p1, p2, p3, picture[x]);
+      feedback[x] = last;
+      out[x] = last;
     }
   }
 }
