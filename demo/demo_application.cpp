@@ -40,6 +40,12 @@ void FrameLog::Add(double ms, int ticks, int order, int row) {
   std::lock_guard<std::timed_mutex> lock(mutex_);
   if (count_ == kBatch) WriteKept();
   kept_[count_++] = Record{ms, ticks, order, row};
+  // Once the kept lines span a second they go out, so a reader following the file (or a run
+  // that is killed) is at most about a second behind.
+  if (ms - kept_[0].ms >= kWriteSpanMs) {
+    WriteKept();
+    if (file_ != nullptr) fflush(file_);
+  }
 }
 
 void FrameLog::WriteKept() {

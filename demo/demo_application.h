@@ -21,8 +21,9 @@
 #include "framework/music_player.h"
 
 // FrameLog: the --frame-log lines (milliseconds, ticks, order:row), kept as records and
-// written to the file a batch at a time, so the frame loop does no formatting or file
-// writing per frame. Add runs on the demo thread; Flush and Close on any thread.
+// written to the file a batch at a time (once they span a second, or the batch is full),
+// so the frame loop does no formatting or file writing per frame. Add runs on the demo
+// thread; Flush and Close on any thread.
 class FrameLog {
  public:
   explicit FrameLog(FILE* file) : file_(file) {}
@@ -30,13 +31,14 @@ class FrameLog {
   FrameLog(const FrameLog&) = delete;
   FrameLog& operator=(const FrameLog&) = delete;
 
-  void Add(double ms, int ticks, int order, int row);  // writes a batch when it is full
+  void Add(double ms, int ticks, int order, int row);  // writes a batch a second old or full
   void Flush();  // writes what is kept and flushes the file
   // Flush, unless another thread has held the log for `milliseconds`: then 0, nothing written.
   int FlushWithin(int milliseconds);
   void Close();  // Flush, then closes the file; later calls do nothing
 
-  static constexpr int kBatch = 1024;  // records kept before a write: 17 s at 60 frames a second
+  static constexpr int kBatch = 1024;           // records kept at most (17 s at 60 frames a second)
+  static constexpr double kWriteSpanMs = 1000;  // kept records written once they span this
 
  private:
   struct Record {

@@ -83,23 +83,32 @@ TEST(FrameLog, LinesAreWrittenABatchAtATimeAndAtFlush) {
   ASSERT_NE(file, nullptr);
   FrameLog log(file);
   log.Add(16.6667, 1, 0, 2);
-  log.Add(1234.5, 74, 12, 63);
+  log.Add(999.5, 59, 12, 63);
   EXPECT_TRUE(LinesOf(file).empty());  // nothing written per frame
   fseek(file, 0, SEEK_END);
   log.Flush();
   const std::vector<std::string> lines = LinesOf(file);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "16.667 1 00:02\n");
-  EXPECT_EQ(lines[1], "1234.500 74 12:63\n");
+  EXPECT_EQ(lines[1], "999.500 59 12:63\n");
 
   // A full batch goes out when the next frame comes; the rest waits for the flush.
   fseek(file, 0, SEEK_END);
-  for (int i = 0; i <= FrameLog::kBatch; ++i) log.Add(i, i, 0, 0);
+  for (int i = 0; i <= FrameLog::kBatch; ++i) log.Add(0.5 * i, i, 0, 0);
   fflush(file);
   EXPECT_EQ(LinesOf(file).size(), 2u + FrameLog::kBatch);
   fseek(file, 0, SEEK_END);
   EXPECT_EQ(log.FlushWithin(100), 1);
   EXPECT_EQ(LinesOf(file).size(), 3u + FrameLog::kBatch);
+
+  // Lines that span a second are written without waiting for a full batch.
+  fseek(file, 0, SEEK_END);
+  log.Add(2000, 120, 1, 0);
+  log.Add(2500, 150, 1, 4);
+  EXPECT_EQ(LinesOf(file).size(), 3u + FrameLog::kBatch);
+  fseek(file, 0, SEEK_END);
+  log.Add(3000, 180, 1, 8);
+  EXPECT_EQ(LinesOf(file).size(), 6u + FrameLog::kBatch);
 }
 
 }  // namespace

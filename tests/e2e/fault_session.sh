@@ -288,9 +288,16 @@ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$program" --window --from 99:0 >"$l
 wait_exit $! 10
 [[ "$status" == 2 ]] || fail "--from 99:0: exit status $status, not 2"
 grep -q "^usage: " "$log/run8.out" || fail "--from 99:0: no usage: $(cat "$log/run8.out")"
+rm -f "$log/frames.txt"
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$program" --window --from 9:0 --frame-log "$log/frames.txt" >"$log/run8.out" 2>&1 &
 pid=$!
-sleep 4
+# The unseen frames take a few seconds, more under the sanitizers on a busy machine: end it
+# once the frame log holds its first shown frame (written at the latest when the program ends).
+for ((i = 0; i < 600; i++)); do
+  [[ -s "$log/frames.txt" ]] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
 kill -TERM "$pid"
 wait_exit "$pid" 10
 [[ "$status" == 0 ]] || fail "--from 9:0: exit status $status, not 0"
