@@ -42,7 +42,7 @@ const char* CaptureUsage() {
          "                      126 s 564 MB, superfast 136 s 437 MB, veryfast 147 s 348 MB,\n"
          "                      faster 241 s 359 MB, medium 501 s 351 MB\n"
          "  --upload            for a video site: 3840x2160 at 60 fps, the frame x9 on black,\n"
-         "                      CRF 12, AAC 320 kb/s (the whole demo: 2.5 GB, 30 min on\n"
+         "                      CRF 12, AAC 320 kb/s (the whole demo: 2.5 GB, 18 min on\n"
          "                      three cores)\n"
          "  --log FILE          write the sync sheet: scene switches and transition words\n"
          "  --ffmpeg PROGRAM    the ffmpeg to run (default: ffmpeg from PATH)\n"
