@@ -1,13 +1,7 @@
 // DemoApplication: the hooks and the frame loop around the sequencer.
 #include "demo/demo_application.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -16,25 +10,10 @@
 #include "engine3d/mesh.h"
 #include "framework/asset_catalogue.h"
 #include "framework/bitmap.h"
+#include "framework/file_bytes.h"
 #include "framework/frame_clock.h"
 #include "framework/message_box.h"
 #include "framework/presenters.h"
-
-namespace {
-
-// Why `path` cannot be read as a file: empty when it is a regular file that opens. Never
-// blocks: a FIFO or a device is refused before it is opened.
-std::string FileProblem(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-  if (!S_ISREG(info.st_mode)) return "not a regular file";
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  close(fd);
-  return std::string();
-}
-
-}  // namespace
 
 void FrameLog::Add(double ms, int ticks, int order, int row) {
   std::lock_guard<std::timed_mutex> lock(mutex_);
@@ -91,7 +70,7 @@ int ReportUnreadableAssets(FILE* to, const char* program) {
   for (int i = 0; i < kAssetPictureCount; ++i) {
     const AssetPicture picture = static_cast<AssetPicture>(i);
     const std::string path = PicturePath(picture);
-    std::string problem = FileProblem(path);
+    std::string problem = FileProblem(path.c_str());
     if (problem.empty()) {
       Bitmap bitmap;
       if (!LoadPicture(bitmap, picture)) {
@@ -105,7 +84,7 @@ int ReportUnreadableAssets(FILE* to, const char* program) {
   }
   for (int i = 0; i < kAssetModelCount; ++i) {
     const std::string path = ModelPath(static_cast<AssetModel>(i));
-    std::string problem = FileProblem(path);
+    std::string problem = FileProblem(path.c_str());
     if (problem.empty()) {
       Mesh mesh;
       if (!mesh.ReadMeshFile(path.c_str())) {
@@ -122,7 +101,7 @@ int ReportUnreadableAssets(FILE* to, const char* program) {
 }
 
 std::string SongProblem(MusicPlayer& music, const std::string& path) {
-  std::string problem = FileProblem(path);
+  std::string problem = FileProblem(path.c_str());
   if (problem.empty() && !music.Load(path.c_str())) problem = "not a module that can be played";
   if (problem.empty()) return problem;
   return "cannot play the song \"" + path + "\": " + problem;

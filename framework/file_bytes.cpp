@@ -6,7 +6,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
+
+namespace {
+
+// What an asset file must be: a regular file within the size bound. Empty when `st` is one.
+const char* StatProblem(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxAssetFileBytes) {
+    return "larger than an asset file can be";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string FileProblem(const char* path) {
+  if (!path) return std::strerror(EINVAL);
+  struct stat st;
+  if (stat(path, &st) != 0) return std::strerror(errno);
+  if (*StatProblem(st) != '\0') return StatProblem(st);
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  close(fd);
+  return std::string();
+}
 
 int ReadFileBytes(const char* path, std::vector<uint8_t>& bytes) {
   bytes.clear();
@@ -15,8 +40,7 @@ int ReadFileBytes(const char* path, std::vector<uint8_t>& bytes) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return 0;
   struct stat st;
-  int ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-           static_cast<uint64_t>(st.st_size) <= kMaxAssetFileBytes;
+  int ok = fstat(fd, &st) == 0 && *StatProblem(st) == '\0';
   if (ok) {
     try {
       bytes.resize(static_cast<size_t>(st.st_size));

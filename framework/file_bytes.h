@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Files larger than this are refused (no asset comes near it).
@@ -14,3 +15,8 @@ constexpr size_t kMaxAssetFileBytes = size_t{1} << 30;
 
 // Returns 1 with the bytes in `bytes`, or 0 with `bytes` empty.
 int ReadFileBytes(const char* path, std::vector<uint8_t>& bytes);
+
+// Why ReadFileBytes would refuse `path` before reading it ("not a regular file", the system's
+// error text, ...): empty when it would read it. Checks the type before it opens anything,
+// so it never opens a FIFO or a device, and reads no byte.
+std::string FileProblem(const char* path);

@@ -45,11 +45,15 @@ TEST(ReadFileBytes, TakesRegularFilesWholeAndRefusesEverythingElse) {
   EXPECT_EQ(bytes, content);
   EXPECT_EQ(ReadFileBytes(empty.c_str(), bytes), 1);
   EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(FileProblem(file.c_str()), "");  // the pre-check says what the reader does
+  EXPECT_EQ(FileProblem(empty.c_str()), "");
   for (const std::string& refused : {folder, fifo, Scratch("missing"), std::string("/dev/zero")}) {
     bytes = {9};
     EXPECT_EQ(ReadFileBytes(refused.c_str(), bytes), 0) << refused;
     EXPECT_TRUE(bytes.empty()) << refused;
+    EXPECT_NE(FileProblem(refused.c_str()), "") << refused;
   }
+  EXPECT_EQ(FileProblem(fifo.c_str()), "not a regular file");
   EXPECT_EQ(ReadFileBytes(nullptr, bytes), 0);
 
   // The bitmap reader refuses the same, and a file cut short in its pixels.
