@@ -2,6 +2,7 @@
 #include "engine3d/triangle_renderer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "framework/numeric.h"
@@ -40,12 +41,28 @@ bool Project(const Vec3& p, float focal, ScreenVertex& s) {
   return true;
 }
 
+// True for a view along z, viewDir = (0, 0, +-1): FacesViewer then decides most faces
+// without the normalisation.
+bool AlongZ(const Vec3& viewDir) {
+  return viewDir.x == 0.0f && viewDir.y == 0.0f && std::fabs(viewDir.z) == 1.0f;
+}
+
 // c = (P1 - P0) x (P1 - P2), normalised; drawn when c . viewDir >= 0. A zero-area face
 // normalises to NaN and fails the comparison.
-bool FacesViewer(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& viewDir) {
+// Along z the x and y terms are zeros and c.z / |c| has the sign of c.z, so the verdict is
+// c.z * viewDir.z >= 0, the same, whenever |c|^2 is finite and non-zero and c.z is 0 or too
+// large for c.z / |c| to underflow to 0 (above 1e-20: the quotient is then over 5e-40).
+// Every other face takes the normalised test.
+bool FacesViewer(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& viewDir,
+                 bool alongZ) {
   Vec3 c;
   Cross(c, Vec3{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, Vec3{p1.x - p2.x, p1.y - p2.y, p1.z - p2.z});
-  const float k = 1.0f / std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+  const float lengthSquared = c.x * c.x + c.y * c.y + c.z * c.z;
+  if (alongZ && lengthSquared > 0.0f && lengthSquared <= FLT_MAX &&
+      (c.z == 0.0f || std::fabs(c.z) > 1e-20f)) {
+    return c.z * viewDir.z >= 0.0f;
+  }
+  const float k = 1.0f / std::sqrt(lengthSquared);
   const float d = (c.x * k) * viewDir.x + (c.y * k) * viewDir.y + (c.z * k) * viewDir.z;
   return d >= 0.0f;
 }
@@ -91,12 +108,13 @@ int TriangleRenderer::DrawTriangles(Camera camera, const Vec3* vertices, const V
   depthBottom = -1;
   if (mode == FillEnvironment && !texture) return 1;
 
+  const bool alongZ = AlongZ(viewDir);
   for (int i = 0; i < faceCount; ++i) {
     const Face& face = faces[i];
     const Vec3& p0 = vertices[face.i0];
     const Vec3& p1 = vertices[face.i1];
     const Vec3& p2 = vertices[face.i2];
-    if (!FacesViewer(p0, p1, p2, viewDir)) continue;
+    if (!FacesViewer(p0, p1, p2, viewDir, alongZ)) continue;
     ScreenVertex s0, s1, s2;
     if (!Project(p0, camera.focal, s0) || !Project(p1, camera.focal, s1) ||
         !Project(p2, camera.focal, s2))
