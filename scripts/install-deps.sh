@@ -8,7 +8,7 @@ set -euo pipefail
 # Building and running the program, its tools and the asset pack.
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libgtk-3-dev libopenmpt-dev libpulse-dev libstb-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libxext-dev libgtk-3-dev libopenmpt-dev libpulse-dev libstb-dev fonts-dejavu-core
 )
 # The tests, the benchmarks, the fuzzers and capture's MP4 output.
 test_packages=(

@@ -5,9 +5,6 @@
 
 #include <SDL_syswm.h>
 #include <dirent.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +13,8 @@
 
 #include "framework/frame_clock.h"
 #include "framework/frame_format.h"
+#include "framework/platform/frame_scale.h"
+#include "framework/platform/x11_shm_output.h"
 #include "framework/presenters.h"
 
 namespace {
@@ -77,47 +76,20 @@ SDL_Renderer* MakeRenderer(SDL_Window* window) {
   return nullptr;
 }
 
-// Writes `frame` into `to` (`w` x `h` pixels of XRGB, `pitch` bytes a row) at whole
-// `scale`, its top left at (`left`, `top`), and makes the rest of `to` black.
-void ScaleInto(const uint32_t* frame, uint8_t* to, int pitch, int w, int h, int scale, int left,
-               int top) {
-  const int shownW = kFrameWidth * scale, shownH = kFrameHeight * scale;
-  const size_t rowBytes = static_cast<size_t>(w) * sizeof(uint32_t);
-  for (int y = 0; y < h; ++y) {
-    uint32_t* out = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * pitch);
-    const int fy = y - top;
-    if (fy < 0 || fy >= shownH) {
-      std::memset(out, 0, rowBytes);
-      continue;
-    }
-    if (fy % scale != 0) {  // a repeat of the row above
-      std::memcpy(out, to + static_cast<size_t>(y - 1) * pitch, rowBytes);
-      continue;
-    }
-    const uint32_t* in = frame + static_cast<size_t>(fy / scale) * kFrameWidth;
-    std::memset(out, 0, static_cast<size_t>(left) * sizeof(uint32_t));
-    if (scale == 1) {
-      std::memcpy(out + left, in, kFrameWidth * sizeof(uint32_t));
-#if defined(__SSE2__)
-    } else if (scale == 2) {
-      // The usual window: four pixels a step, each written twice (the scalar loop below
-      // took more than twice as long, and ran on the main thread every frame).
-      static_assert(kFrameWidth % 4 == 0, "whole steps of four pixels");
-      uint32_t* p = out + left;
-      for (int x = 0; x < kFrameWidth; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2 * x), _mm_unpacklo_epi32(v, v));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2 * x + 4), _mm_unpackhi_epi32(v, v));
-      }
+// A connection of our own to the X window behind `window`, for frames put from the demo
+// thread; null on other video drivers and where X11ShmOutput cannot work.
+std::unique_ptr<X11ShmOutput> OpenX11Output(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  return X11ShmOutput::Open(DisplayString(info.info.x11.display), info.info.x11.window, w, h);
+#else
+  (void)window;
+  return nullptr;
 #endif
-    } else {
-      uint32_t* p = out + left;
-      for (int x = 0; x < kFrameWidth; ++x) {
-        for (int k = 0; k < scale; ++k) *p++ = in[x];
-      }
-    }
-    std::memset(out + left + shownW, 0, static_cast<size_t>(w - left - shownW) * sizeof(uint32_t));
-  }
 }
 
 // 0 when `window` is on an X server where no window manager announces itself (no
@@ -161,6 +133,7 @@ SdlPresenter::SdlPresenter()
 
 SdlPresenter::~SdlPresenter() {
   if (CurrentFrameSink() == this) SetFrameSink(nullptr);
+  x11Output_.reset();
   if (clockInstalled_) FrameClock::SetMillisecondSource({});
   if (fullscreen_) SetFullscreen(false);
   if (texture_) SDL_DestroyTexture(texture_);
@@ -173,12 +146,13 @@ int SdlPresenter::OpenRenderer(SDL_Window* window) {
   // Nearest-neighbour sampling when the frame is scaled up.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer_ = MakeRenderer(window);
-  if (renderer_ == nullptr) {
+  if (renderer_ == nullptr) x11Output_ = OpenX11Output(window);  // shows black
+  if (renderer_ == nullptr && x11Output_ == nullptr) {
     // SDL would otherwise back the window surface with a GL texture.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_GetWindowSurface(window) == nullptr) return 0;
     toSurface_ = true;
-  } else {
+  } else if (renderer_ != nullptr) {
     SDL_RendererInfo info;
     vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
              (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
@@ -215,6 +189,11 @@ int SdlPresenter::BeginFrame() {
 }
 
 int SdlPresenter::Present(void*) {
+  if (x11Output_ != nullptr) {
+    x11Output_->Put(frame_.get());  // a frame the server cannot take now is dropped
+    pacer_.Wait();
+    return 1;
+  }
   uint64_t serial = 0;
   {
     std::lock_guard<std::mutex> lock(mailboxMutex_);
@@ -235,6 +214,7 @@ int SdlPresenter::Present(void*) {
 
 void SdlPresenter::ShowPendingFrame() {
   wakeQueued_ = false;
+  if (x11Output_ != nullptr) return;  // the demo thread puts its frames itself
   if (toSurface_) {
     RedrawSurface(true);
     return;
@@ -269,6 +249,12 @@ void SdlPresenter::ShowPendingFrame() {
 }
 
 void SdlPresenter::Redraw() {
+  if (x11Output_ != nullptr) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    x11Output_->Show(w, h);
+    return;
+  }
   if (toSurface_) {
     RedrawSurface(false);
     return;
@@ -286,16 +272,10 @@ void SdlPresenter::RedrawSurface(bool onlyNew) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   std::vector<uint32_t> kept;
-  const bool resized = drawn_.scale > 0 && (w != drawn_.w || h != drawn_.h);
+  const bool resized = drawn_.pixels != nullptr && (w != drawn_.w || h != drawn_.h);
   if (resized) {
     kept.resize(kFramePixels);
-    for (int y = 0; y < kFrameHeight; ++y) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(
-          drawn_.pixels + static_cast<size_t>(drawn_.top + y * drawn_.scale) * drawn_.pitch);
-      for (int x = 0; x < kFrameWidth; ++x) {
-        kept[static_cast<size_t>(y) * kFrameWidth + x] = row[drawn_.left + x * drawn_.scale];
-      }
-    }
+    ReadBack(drawn_.pixels, drawn_.pitch, drawn_.at, kept.data());
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (resized) drawn_ = Drawn{};
@@ -317,30 +297,24 @@ void SdlPresenter::RedrawSurface(bool onlyNew) {
 
 void SdlPresenter::DrawIntoSurface(SDL_Surface* surface, const uint32_t* frame) {
   const int w = surface->w, h = surface->h;
-  // The largest whole factor that fits (at least 1), centred: the renderer's logical size
-  // with integer scaling places the frame the same way.
-  const int scale = std::max(1, std::min(w / kFrameWidth, h / kFrameHeight));
-  const int left = (w - kFrameWidth * scale) / 2, top = (h - kFrameHeight * scale) / 2;
-  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && left >= 0 &&
-                      top >= 0 && !SDL_MUSTLOCK(surface);
-  if (frame == nullptr) {
-    // Nothing to read back: the surface as it is (black when new) until the next frame.
-    if (direct) drawn_ = Drawn{static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h, scale, left, top};
-    return;
-  }
+  const FramePlacement at = PlaceFrame(w, h);
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && at.left >= 0 &&
+                      at.top >= 0 && !SDL_MUSTLOCK(surface);
   if (direct) {
-    ScaleInto(frame, static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h, scale, left,
-              top);
-    drawn_ = Drawn{static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h, scale, left, top};
+    // Without a frame to read back the surface stays as it is (black when new) until the
+    // next frame.
+    if (frame != nullptr) ScaleInto(frame, static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h, at);
+    drawn_ = Drawn{static_cast<uint8_t*>(surface->pixels), surface->pitch, w, h, at};
     return;
   }
+  if (frame == nullptr) return;
   // Another pixel format: SDL converts while it scales.
   SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<uint32_t*>(frame), kFrameWidth, kFrameHeight, 32, kFrameWidth * sizeof(uint32_t),
       SDL_PIXELFORMAT_RGB888);
   if (from == nullptr) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_Rect to{left, top, kFrameWidth * scale, kFrameHeight * scale};
+  SDL_Rect to{at.left, at.top, kFrameWidth * at.scale, kFrameHeight * at.scale};
   SDL_BlitScaled(from, nullptr, surface, &to);
   SDL_FreeSurface(from);
 }

@@ -7,12 +7,14 @@
 // Renderer: SDL's render-driver hint when the user set one; otherwise the accelerated
 // renderer, unless the only GL is a software rasteriser (no DRM render node, or llvmpipe,
 // softpipe, swrast). For a renderer Present copies the frame into a mailbox, from which the
-// main thread fills a streaming texture (in place, no conversion). Without one the main
-// thread writes `frame_` itself, scaled, into the window surface, and SDL sends that to the
-// display: one copy a frame, where a mailbox and SDL's software renderer (still there
-// through the hint) would copy, upload, clear and blit. BeginFrame then waits (at most two
-// frame periods) until the main thread has taken the last frame, which it does within
-// moments of Present, while the pacer sleeps.
+// main thread fills a streaming texture (in place, no conversion). Without one, on X11,
+// Present itself puts the frame, scaled, into the window through a shared-memory image on a
+// connection of its own (X11ShmOutput): no round trip and no wake-up of the main thread,
+// which then only redraws on expose and resize. Elsewhere, or where that cannot work (a
+// remote server), the main thread writes `frame_` scaled into SDL's window surface, and SDL
+// sends that to the display; BeginFrame then waits (at most two frame periods) until the
+// main thread has taken the last frame, which it does within moments of Present, while the
+// pacer sleeps.
 // Vsync: asked for only from an accelerated renderer on a display at 60 Hz (+-1 Hz). When
 // granted, each Present also waits (at most two frame periods) until the main thread has
 // shown the frame, so the loop steps with the display; the pacer still holds it to at most
@@ -33,7 +35,10 @@
 
 #include "framework/frame_surface.h"
 #include "framework/platform/frame_pacer.h"
+#include "framework/platform/frame_scale.h"
 #include "framework/platform/main_thread.h"
+
+class X11ShmOutput;
 
 // 1 when a display refreshing `hz` times a second (0: unknown) is to be presented with
 // vsync: 59 to 61 Hz.
@@ -82,11 +87,13 @@ class SdlPresenter : public FramePresenter, public FrameSink {
   FramePacer pacer_{60};
   bool clockInstalled_ = false;  // FrameClock reads pacer_'s schedule while this is open
   bool vsync_ = false;
-  bool toSurface_ = false;  // no renderer: frames go straight into the window surface
-  // Where the last frame went in the window surface (main thread; scale 0: nowhere).
+  std::unique_ptr<X11ShmOutput> x11Output_;  // no renderer, on X11: Present puts the frame
+  bool toSurface_ = false;  // no renderer otherwise: frames go straight into the window surface
+  // Where the last frame went in the window surface (main thread; pixels null: nowhere).
   struct Drawn {
     uint8_t* pixels = nullptr;
-    int pitch = 0, w = 0, h = 0, scale = 0, left = 0, top = 0;
+    int pitch = 0, w = 0, h = 0;
+    FramePlacement at;
   };
   Drawn drawn_;
   bool fullscreen_ = false;
