@@ -82,6 +82,17 @@ int WithBlend(int mode, int alpha, Draw&& draw) {
   }
 }
 
+// One row of a sprite: each of the `count` pixels of src that is not `key` blended onto dst
+// (blend(s, d)). A keyed pixel writes back what it read: no branch, so the loop vectorises.
+template <typename Blend>
+inline void BlendSpriteRow(uint32_t* dst, const uint32_t* src, int count, uint32_t key,
+                           Blend blend) {
+  for (int j = 0; j < count; ++j) {
+    const uint32_t s = src[j], d = dst[j];
+    dst[j] = s != key ? blend(s, d) : d;
+  }
+}
+
 // The sprite blitters accept only copy, add, average and mix.
 inline bool IsSpriteBlend(int mode) {
   return mode == kBlendCopy || mode == kBlendAdd || mode == kBlendAverage || mode == kBlendMix;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/cpu_dispatch.h"
 #include "raster/blend.h"
 #include "raster/raster_target.h"
 
@@ -19,18 +20,14 @@ void RasterTarget::Blit(int x, int y, int transparent, int mode, int alpha, int 
   // Rows past the bottom, and the part of the last row that would wrap past the frame's
   // end, fall outside the 76 800 pixels and are dropped; the wrap into the next row stays.
   const int visibleRows = std::min(h, kFrameHeight - y);
-  WithBlend(mode, alpha, [&](auto blend) {
-    const uint32_t* src = source;
-    for (int i = 0; i < visibleRows; ++i, src += w) {
-      const int start = rows[y + i] + x;
-      uint32_t* dst = target + start;
-      const int count = std::min(w, kFramePixels - start);
-      // A keyed pixel writes back what it read: no branch, so the loop vectorises.
-      for (int j = 0; j < count; ++j) {
-        const uint32_t s = src[j], d = dst[j];
-        dst[j] = s != key ? blend(s, d) : d;
+  RunKernel([&] {
+    WithBlend(mode, alpha, [&](auto blend) {
+      const uint32_t* src = source;
+      for (int i = 0; i < visibleRows; ++i, src += w) {
+        const int start = rows[y + i] + x;
+        BlendSpriteRow(target + start, src, std::min(w, kFramePixels - start), key, blend);
       }
-    }
+    });
   });
 }
 

@@ -1,7 +1,9 @@
 // ScrollBlit and StretchBlit: moving and scaled sprites, clamped into the frame.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
+#include "framework/cpu_dispatch.h"
 #include "framework/numeric.h"
 #include "raster/blend.h"
 #include "raster/raster_target.h"
@@ -47,21 +49,26 @@ void RasterTarget::ScrollBlit(int x0, int y0, int dy, int transparent, int flags
   const int mode = ScrollBlendMode(flags);
   const uint32_t key = uint32_t(transparent);
   const int64_t left = gScroll.x;
-  WithBlend(mode, alpha, [&](auto blend) {
-    for (int64_t r = skip; r < skip + count; ++r) {
-      const uint32_t* src = source + r * w;
-      const int frameRow = int(startRow + (r - skip));
-      for (int j = 0; j < w; ++j) {
-        const uint32_t s = src[j];
-        if (s == key) continue;
-        const int64_t column = left + j;
-        int tx = column < 0 ? -1 : column >= kFrameWidth ? kFrameWidth : int(column);
-        int ty = frameRow;
-        ClampToFrame(tx, ty);
-        uint32_t& d = target[rows[ty] + tx];
-        d = blend(s, d);
+  // Picture columns left of the frame pile into its column 0 and those right of it into
+  // column 319, in picture order; the columns between go one to one, as a sprite row.
+  const int inFirst = int(std::clamp<int64_t>(-left, 0, w));               // column 0
+  const int inEnd = int(std::clamp<int64_t>(kFrameWidth - left, 0, w));  // past column 319
+  RunKernel([&] {
+    WithBlend(mode, alpha, [&](auto blend) {
+      for (int64_t r = skip; r < skip + count; ++r) {
+        const uint32_t* src = source + r * w;
+        uint32_t* row = target + rows[int(startRow + (r - skip))];
+        for (int j = 0; j < inFirst; ++j) {
+          if (src[j] != key) row[0] = blend(src[j], row[0]);
+        }
+        if (inEnd > inFirst) {
+          BlendSpriteRow(row + left + inFirst, src + inFirst, inEnd - inFirst, key, blend);
+        }
+        for (int j = inEnd; j < w; ++j) {
+          if (src[j] != key) row[kFrameWidth - 1] = blend(src[j], row[kFrameWidth - 1]);
+        }
       }
-    }
+    });
   });
 }
 

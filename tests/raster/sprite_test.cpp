@@ -86,6 +86,19 @@ TEST_F(SpriteTest, ScrollBlitClampsColumnsAndPicksTheFirstModeBit) {
   EXPECT_EQ(At(0, 5), 3u);
   EXPECT_EQ(At(1, 5), 4u);
 
+  // Starting at column 317: picture columns 2, 3 and 4 land on column 319, the keyed 0 of
+  // column 4 drawing nothing.
+  UseSource({0x00000001, 0x00000002, 0x00000003, 0x00000004, 0x00000000});
+  RasterTarget right;
+  right.target = frame.data();
+  right.source = picture.data();
+  right.ScrollBlit(317, 7, 0, 0, 0x01, 0, 5, 1);
+  EXPECT_EQ(At(317, 7), 1u);
+  EXPECT_EQ(At(318, 7), 2u);
+  EXPECT_EQ(At(319, 7), 4u);
+  EXPECT_EQ(At(0, 8), kBackground);  // no wrap into the next row
+  UseSource({0x00000001, 0x00000002, 0x00000003, 0x00000004});
+
   // Add (2) before mix (16); no mode bit: nothing drawn, but the position still moves.
   RasterTarget a;
   a.target = frame.data();
