@@ -100,6 +100,7 @@ int BlockGrid::TraceSky(Camera camera) {
   static const float kFarCosine = static_cast<float>(std::cos(3840.0 / kAngleToTexture) - 1e-4);
   static const float kNearCosine = static_cast<float>(std::cos(3840.0 / kAngleToTexture) + 1e-4);
   Vec3 rays[kPoints];
+  float uCosine[kPoints];  // the cosine of u's angle, where the flags took it (d.y > 0)
   bool uDone[kPoints];
   WalkRays(camera, [&](int i, const Vec3& d) {
     rays[i] = d;
@@ -107,40 +108,35 @@ int BlockGrid::TraceSky(Camera camera) {
     flag[i] = 1;
     if (d.y > 0.0f) {
       const float cosine = CosineBetween(zAxis, Vec3{d.x, 0.0f, d.z});
+      uCosine[i] = cosine;
       bool far = cosine < kFarCosine;
       if (!far && cosine <= kNearCosine) {
         // Both angles are unsigned, so the dome mirrors left/right and above/below the horizon.
-        u[i] = 1 + Trunc(kAngleToTexture * AngleBetween(zAxis, Vec3{d.x, 0.0f, d.z}));
+        u[i] = 1 + Trunc(kAngleToTexture * AngleOfCosine(cosine));
         uDone[i] = true;
         far = u[i] > kSkyFloorSideLimit;
       }
       if (far) flag[i] = 0;
     }
   });
-  bool drawn[kBlockColumns * kBlockRows];
+  bool read[kPoints] = {};
   for (int c = 0; c < kBlockColumns; ++c) {
     for (int r = 0; r < kBlockRows; ++r) {
-      const int tl = Index(c, r);
-      drawn[c * kBlockRows + r] = (flag[tl] | flag[tl + 1] | flag[tl + kRows] | flag[tl + kRows + 1]) != 0;
+      const int tl = Index(c, r), bl = tl + 1, tr = tl + kRows, br = tr + 1;
+      if ((flag[tl] | flag[bl] | flag[tr] | flag[br]) != 0) {
+        read[tl] = read[bl] = read[tr] = read[br] = true;
+      }
     }
   }
-  for (int c = 0; c < kColumns; ++c) {
-    for (int r = 0; r < kRows; ++r) {
-      bool read = false;
-      for (int bc = c - 1; bc <= c; ++bc) {
-        for (int br = r - 1; br <= r; ++br) {
-          if (bc >= 0 && bc < kBlockColumns && br >= 0 && br < kBlockRows) {
-            read = read || drawn[bc * kBlockRows + br];
-          }
-        }
-      }
-      if (!read) continue;
-      const int i = Index(c, r);
-      const Vec3& d = rays[i];
-      const Vec3 h = {d.x, 0.0f, d.z};
-      if (!uDone[i]) u[i] = 1 + Trunc(kAngleToTexture * AngleBetween(zAxis, h));
-      v[i] = 1 + Trunc(kAngleToTexture * AngleBetween(d, h));
+  for (int i = 0; i < kPoints; ++i) {
+    if (!read[i]) continue;
+    const Vec3& d = rays[i];
+    const Vec3 h = {d.x, 0.0f, d.z};
+    if (!uDone[i]) {
+      const float cosine = d.y > 0.0f ? uCosine[i] : CosineBetween(zAxis, h);
+      u[i] = 1 + Trunc(kAngleToTexture * AngleOfCosine(cosine));
     }
+    v[i] = 1 + Trunc(kAngleToTexture * AngleBetween(d, h));
   }
   return 1;
 }

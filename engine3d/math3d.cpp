@@ -74,22 +74,6 @@ Matrix4 RotationZ(float angle) {
   return m;
 }
 
-float CosineBetween(Vec3 a, Vec3 b) {
-  const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
-  const float lengths = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) *
-                        std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
-  float cosine = dot / (lengths > 0.001f ? lengths : 0.001f);
-  if (cosine < -1.0f) cosine = -1.0f;
-  if (cosine > 1.0f) cosine = 1.0f;
-  return cosine;
-}
-
-float AngleBetween(Vec3 a, Vec3 b) {
-  // In double, rounded once to float: the C libraries' float acos differ in the last bit
-  // (glibc against the web build's), their double ones agree once rounded.
-  return static_cast<float>(std::acos(static_cast<double>(CosineBetween(a, b))));
-}
-
 void ComputeFaceNormals(const Vec3* vertices, Vec3* faceNormals, const Face* faces, int faceCount) {
   for (int f = 0; f < faceCount; ++f) {
     const Vec3& p = vertices[faces[f].i0];

@@ -83,11 +83,26 @@ inline Vec3& Normalize(Vec3& v) {
   v.z *= k;
   return v;
 }
+// The cosine AngleBetween takes the acos of: clamp(a.b / max(|a| |b|, 0.001), -1, 1).
+// Inline, so that a constant a (the sky's z axis) folds into the caller.
+inline float CosineBetween(Vec3 a, Vec3 b) {
+  const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
+  const float lengths = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) *
+                        std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+  float cosine = dot / (lengths > 0.001f ? lengths : 0.001f);
+  if (cosine < -1.0f) cosine = -1.0f;
+  if (cosine > 1.0f) cosine = 1.0f;
+  return cosine;
+}
+// The angle of a CosineBetween, in radians: acos in double, rounded once to float (the C
+// libraries' float acos differ in the last bit, glibc's against the web build's; their
+// double ones agree once rounded).
+inline float AngleOfCosine(float cosine) {
+  return static_cast<float>(std::acos(static_cast<double>(cosine)));
+}
 // Angle in radians between a and b: acos(clamp(a.b / max(|a| |b|, 0.001), -1, 1)), in float.
 // A zero vector gives pi/2.
-float AngleBetween(Vec3 a, Vec3 b);
-// The cosine AngleBetween takes the acos of: clamp(a.b / max(|a| |b|, 0.001), -1, 1).
-float CosineBetween(Vec3 a, Vec3 b);
+inline float AngleBetween(Vec3 a, Vec3 b) { return AngleOfCosine(CosineBetween(a, b)); }
 // Writes m[12..14] only.
 Matrix4& SetTranslation(Matrix4& m, float x, float y, float z);
 
