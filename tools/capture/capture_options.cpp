@@ -23,8 +23,7 @@ bool ParseInt(const std::string& text, int lo, int hi, int& value) {
 }  // namespace
 
 const char* CaptureUsage() {
-  return "usage: capture [options]\n"
-         "Renders the demo headless at a fixed frame rate, with the song rendered in step.\n"
+  return "Renders the demo headless at a fixed frame rate, with the song rendered in step.\n"
          "  -o, --output PATH   MP4 file, or folder of PNG frames + audio.wav, or stills folder\n"
          "                      (default tessarin.mp4 / tessarin / stills)\n"
          "  --format F          auto (MP4 when ffmpeg is found, else PNG), mp4 or png\n"

@@ -60,5 +60,6 @@ inline RangeRequest RequestedRange(const CaptureOptions& o) {
 int ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options,
                         std::string& error);
 
-// The usage text printed by --help and after an option error.
+// The usage text printed by --help and after an option error, after the line
+// "usage: NAME [options]" (NAME: the program as it was started).
 const char* CaptureUsage();

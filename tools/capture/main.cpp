@@ -18,20 +18,21 @@ void OnSignal(int) { RequestCaptureStop(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Named as it was started: installed, it is tessarin-capture.
+  const char* slash = std::strrchr(argv[0], '/');
+  const char* name = slash ? slash + 1 : argv[0];
   CaptureOptions options;
   std::string error;
   if (!ParseCaptureOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "capture: %s\n\n%s", error.c_str(), CaptureUsage());
+    std::fprintf(stderr, "%s: %s\n\nusage: %s [options]\n%s", name, error.c_str(), name, CaptureUsage());
     return 2;
   }
   if (options.help) {
-    std::fputs(CaptureUsage(), stdout);
+    std::printf("usage: %s [options]\n%s", name, CaptureUsage());
     return 0;
   }
   if (options.version) {
-    // Named as it was started: installed, it is tessarin-capture.
-    const char* slash = std::strrchr(argv[0], '/');
-    std::printf("%s %s\n", slash ? slash + 1 : argv[0], TESSARIN_VERSION);
+    std::printf("%s %s\n", name, TESSARIN_VERSION);
     return 0;
   }
   // Output paths are the caller's, taken before the working directory moves to the data; a
