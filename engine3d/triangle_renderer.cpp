@@ -282,19 +282,23 @@ void TriangleRenderer::FillEnvironmentSpans() {
     const int64_t uStep = steps ? ((int64_t{spanRightU[y]} - spanLeftU[y]) * 65536) / count : 0;
     const int64_t vStep = steps ? ((int64_t{spanRightV[y]} - spanLeftV[y]) * 65536) / count : 0;
     const int64_t skipped = start - left;
-    int64_t z = spanLeftZ[y] + zStep * skipped;
-    int64_t u = int64_t{spanLeftU[y]} * 65536 + uStep * skipped;
-    int64_t v = int64_t{spanLeftV[y]} * 65536 + vStep * skipped;
+    // Each value stays between the span's ends, so z fits 32 bits, and u and v are read only
+    // in bits 16..23: all three step as 32-bit values (wrapping) to the same results.
+    uint32_t z = static_cast<uint32_t>(spanLeftZ[y] + zStep * skipped);
+    uint32_t u = static_cast<uint32_t>(int64_t{spanLeftU[y]} * 65536 + uStep * skipped);
+    uint32_t v = static_cast<uint32_t>(int64_t{spanLeftV[y]} * 65536 + vStep * skipped);
+    const uint32_t dz = static_cast<uint32_t>(zStep), du = static_cast<uint32_t>(uStep),
+                   dv = static_cast<uint32_t>(vStep);
     uint32_t* pixel = target + rows[y];
     int32_t* depthRow = depth + rows[y];
     for (int x = start; x < end; ++x) {
-      if (depthRow[x] > z) {
-        pixel[x] = texture[((v >> 16) & 255) * 256 + ((u >> 16) & 255)];
+      if (depthRow[x] > static_cast<int32_t>(z)) {
+        pixel[x] = texture[((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF)];
         depthRow[x] = static_cast<int32_t>(z);
       }
-      z += zStep;
-      u += uStep;
-      v += vStep;
+      z += dz;
+      u += du;
+      v += dv;
     }
   }
 }
