@@ -310,6 +310,39 @@ fi
 wait_exit "$pid" 15
 [[ "$status" == 0 ]] || { fail "resize: exit status $status, not 0"; cat "$log/run6.out"; }
 
+# 6b. On an X server without MIT-SHM (as over a network) the frame goes through SDL's window
+#     surface instead of a shared image put from the demo thread: the picture still shows,
+#     at scale 2; Escape exits 0.
+exec 3>"$log/noshm.display"
+Xvfb -displayfd 3 -nolisten tcp -noreset -extension MIT-SHM -screen 0 800x600x24 \
+  >"$log/noshm.xvfb" 2>&1 &
+noshm=$!
+exec 3>&-
+for ((i = 0; i < 50; i++)); do [[ -s "$log/noshm.display" ]] && break; sleep 0.1; done
+if [[ -s "$log/noshm.display" ]]; then
+  (
+    export DISPLAY=":$(head -n 1 "$log/noshm.display")"
+    "$program" --window --scale 2 >"$log/run6b.out" 2>&1 &
+    pid=$!
+    if main=$(find_main 20); then
+      xdotool windowmove "$main" 0 0
+      got=$(await_geometry "$main" 640x480+0+0 10) || fail "no MIT-SHM: the window is $got"
+      sleep 1.5
+      check_picture "no MIT-SHM" 0 0 640 480
+      press "$main" Escape
+    else
+      fail "no MIT-SHM: no main window"
+    fi
+    wait_exit "$pid" 15
+    [[ "$status" == 0 ]] || { fail "no MIT-SHM: exit status $status, not 0"; cat "$log/run6b.out"; }
+    exit "$failures"
+  ) || failures=$((failures + 1))
+else
+  fail "no MIT-SHM: the second X server did not start: $(cat "$log/noshm.xvfb")"
+fi
+kill "$noshm" 2>/dev/null
+wait "$noshm" 2>/dev/null
+
 # 7. Bad command lines exit 2 with what is wrong and the usage, before any window;
 #    --help exits 0.
 for args in "--rate 12345" "--scale 0" "--bogus" "--window --fullscreen"; do
