@@ -6,7 +6,8 @@
 # of the X server over its span (from /proc). The drawing term is the headless cost of the
 # frames the program drew: capture's CPU time up to the position it reached, less capture's
 # time for a single frame (its start-up: the pack, the song's scan), the least of three.
-# Prints a Markdown table of every run, min/median/max of each column, and the goals:
+# Prints a Markdown table of every run, min/median/max of each column, the program's threads,
+# and the goals:
 # whole system at most 3 x openmpt123's whole system + the drawing (medians, unrounded),
 # and the program's peak RSS at most 64 MB.
 #   scripts/measure-playback.sh [SECONDS (default 30)] [PAIRS (default 3)] [BUILD (default build/release)]
@@ -73,15 +74,31 @@ cpu_ticks() {
   awk '{print $12 + $13}' <<<"$rest"
 }
 
+# "name ticks" for each thread of process $1 (utime + stime), summed by thread name.
+thread_ticks() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    echo "$(cat "$t/comm" 2>/dev/null) $(sed 's/^.*) //' "$t/stat" 2>/dev/null | awk '{print $12 + $13}')"
+  done | awk 'NF == 2 { s[$1] += $2 } END { for (n in s) print n, s[n] }' | sort
+}
+
 # Samples the player $1, the PulseAudio server and the X server over $seconds: prints
-# "player% pulse% x% total% rssMB threads", the CPU as a percentage of one core.
+# "player% pulse% x% total% rssMB threads", the CPU as a percentage of one core. With a
+# file $2, appends each thread name's CPU there too ("name% ..." on one line, by name).
 sample() {
   local pid=$1 t0 t1 a0 b0 c0 a1 b1 c1
   t0=$(date +%s.%N)
+  [[ -n "${2:-}" ]] && thread_ticks "$pid" >"$work/threads.0"
   a0=$(cpu_ticks "$pid") b0=$(cpu_ticks "$pulse") c0=$(cpu_ticks "$xvfb")
   sleep "$seconds"
   a1=$(cpu_ticks "$pid") b1=$(cpu_ticks "$pulse") c1=$(cpu_ticks "$xvfb")
   t1=$(date +%s.%N)
+  if [[ -n "${2:-}" ]]; then
+    thread_ticks "$pid" >"$work/threads.1"
+    join "$work/threads.0" "$work/threads.1" |
+      awk -v hz="$ticks_per_second" -v t0="$t0" -v t1="$t1" \
+        '{ printf "%s%s=%.4f", (NR > 1 ? " " : ""), $1, ($3 - $2) * 100 / hz / (t1 - t0) } END { print "" }' >>"$2"
+  fi
   local hwm threads
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
   threads=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
@@ -100,7 +117,7 @@ run_program() {
     xdotool search --onlyvisible --classname '^mainWnd$' >/dev/null 2>&1 && break
     sleep 0.1
   done
-  sample "$pid" >>"$work/tessarin.runs"
+  sample "$pid" "$work/threads.runs" >>"$work/tessarin.runs"
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   tail -n 1 "$work/frames.log" >>"$work/positions"  # "<ms> <tick> <order>:<row>"
@@ -120,6 +137,7 @@ cd "$build"
 : >"$work/tessarin.runs"
 : >"$work/openmpt.runs"
 : >"$work/positions"
+: >"$work/threads.runs"
 for ((p = 0; p < pairs; p++)); do
   run_program
   run_player
@@ -164,6 +182,12 @@ for who in tessarin openmpt; do
   echo "| $who min / median / max | $(stats "$work/$who.runs" 1) % | $(stats "$work/$who.runs" 2) % |" \
        "$(stats "$work/$who.runs" 3) % | $(stats "$work/$who.runs" 4) % | $(stats "$work/$who.runs" 5) MB | |"
 done
+# The program's own threads (the main thread carries the program's name), medians.
+echo
+medians=$(tr ' ' '\n' <"$work/threads.runs" | awk -F= 'NF == 2 { print $1, $2 }' | sort -k1,1 -k2,2g |
+  awk '{ v[$1, ++c[$1]] = $2 } END { for (n in c) { k = c[n]
+    m = (k % 2) ? v[n, (k + 1) / 2] : (v[n, k / 2] + v[n, k / 2 + 1]) / 2; printf "%s %.2f %%, ", n, m } }')
+echo "The program's threads (tessarin is the main thread), medians of the runs: ${medians%, }"
 echo
 span_s=$(awk -v ms="$span_ms" 'BEGIN { printf "%.1f", ms / 1000 }')
 echo "Headless drawing of the program's ${span_s} s (to ${position}): ${drawing} % of one core" \

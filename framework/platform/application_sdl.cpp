@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -261,6 +262,7 @@ int Application::Execute() {
   } catch (const std::system_error&) {
     return -1;
   }
+  pthread_setname_np(demoThread.native_handle(), "demo");  // as top, perf and /proc show it
 
   if (haveEvents) {
     const uint32_t frameType = FrameReadyEvent();
