@@ -84,7 +84,7 @@ thread_ticks() {
 
 # Samples the player $1, the PulseAudio server and the X server over $seconds: prints
 # "player% pulse% x% total% rssMB threads", the CPU as a percentage of one core. With a
-# file $2, appends each thread name's CPU there too ("name% ..." on one line, by name).
+# file $2, appends each thread name's CPU there too, as one line of "name=percent" words.
 sample() {
   local pid=$1 t0 t1 a0 b0 c0 a1 b1 c1
   t0=$(date +%s.%N)
